@@ -1,0 +1,109 @@
+#include "common/console/input.h"
+
+#include <unistd.h>
+
+#include "common/console/reals.h"
+#include "common/console/run_error.h"
+
+namespace {
+
+class InputBuffer {
+public:
+    static constexpr int endOfInput = -1;
+
+    // The next byte without taking it, refilling the buffer once when it has
+    // been used up; endOfInput when the refill yields nothing.
+    int peek() {
+        if (position_ == end_) refill();
+        return position_ == end_ ? endOfInput : static_cast<unsigned char>(bytes_[position_]);
+    }
+
+    void take() { ++position_; }
+
+private:
+    void refill() {
+        const auto got = ::read(STDIN_FILENO, bytes_, sizeof bytes_);
+        position_ = 0;
+        end_ = got > 0 ? static_cast<int>(got) : 0;
+    }
+
+    char bytes_[128]{};
+    int position_ = 0;
+    int end_ = 0;
+};
+
+constinit InputBuffer standardInput;
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+void appendByte(Chaine& texte, int c) {
+    const char byte = static_cast<char>(c);
+    texte.append(std::string_view(&byte, 1));
+}
+
+// Takes the run of digits at the front of the input into the token.
+void takeDigits(Chaine& token) {
+    for (int c = standardInput.peek(); isDigit(c); c = standardInput.peek()) {
+        appendByte(token, c);
+        standardInput.take();
+    }
+}
+
+// Takes a "+" or "-" at the front of the input into the token.
+void takeSign(Chaine& token) {
+    const int c = standardInput.peek();
+    if (c == '+' || c == '-') {
+        appendByte(token, c);
+        standardInput.take();
+    }
+}
+
+}  // namespace
+
+Chaine readLine() {
+    Chaine texte;
+    // A carriage return is held back until the next byte shows it is not the
+    // one that ends the line.
+    bool heldReturn = false;
+    for (int c = standardInput.peek(); c != InputBuffer::endOfInput && c != '\n'; c = standardInput.peek()) {
+        standardInput.take();
+        if (heldReturn) appendByte(texte, '\r');
+        heldReturn = c == '\r';
+        if (!heldReturn) appendByte(texte, c);
+    }
+    return texte;
+}
+
+void skipLine() {
+    for (int c = standardInput.peek(); c != InputBuffer::endOfInput; c = standardInput.peek()) {
+        standardInput.take();
+        if (c == '\n') break;
+    }
+}
+
+double readReal() {
+    int c = standardInput.peek();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        standardInput.take();
+        c = standardInput.peek();
+    }
+
+    Chaine token;
+    takeSign(token);
+    takeDigits(token);
+    if (standardInput.peek() == '.') {
+        appendByte(token, '.');
+        standardInput.take();
+        takeDigits(token);
+    }
+    if (c = standardInput.peek(); c == 'E' || c == 'e') {
+        appendByte(token, 'E');
+        standardInput.take();
+        takeSign(token);
+        takeDigits(token);
+    }
+
+    const auto conversion = textToReal(token);
+    if (conversion.errorPosition != 0) runError(106);
+    return conversion.value;
+}

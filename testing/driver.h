@@ -1,0 +1,100 @@
+// Runs a built program as a user meets it: given arguments, standard input and
+// working directory; captures standard output, standard error and the exit
+// status, byte for byte.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed with its
+// contents when the object goes.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, std::string_view bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Invocation {
+    std::string program;             // a program name: it is looked up in PROGRAM_DIR
+    std::vector<std::string> arguments;
+    std::string input;               // written to standard input, which is then closed
+    std::filesystem::path directory; // working directory; a fresh one when empty
+    bool closedInput = false;        // start with descriptor 0 closed
+    bool closedOutput = false;       // start with descriptor 1 closed
+    bool outputReaderGone = false;   // descriptor 1 is a pipe whose reader has closed it
+    // Standard output becomes a packet socket, which keeps the boundaries of
+    // the program's write requests: Outcome::writes then holds one entry per
+    // request.
+    bool countWrites = false;
+    std::vector<std::string> environment;  // extra NAME=value entries
+};
+
+struct Outcome {
+    std::string output;
+    std::string error;
+    int status = -1;  // the exit status; 128 + the signal number when killed
+    std::vector<std::string> writes;
+    bool timedOut = false;
+};
+
+// The full path of a built program.
+std::string programPath(const std::string& program);
+
+// Runs the program to its end (at most ten seconds, then it is killed).
+Outcome run(const Invocation& invocation);
+
+// A program kept running while the test talks to it through pipes.
+class Session {
+public:
+    explicit Session(const Invocation& invocation);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads standard output until it holds at least `count` bytes more than
+    // were taken so far, or until the timeout; returns what arrived.
+    std::string readOutput(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // True when the program has not ended yet.
+    bool running();
+    void send(std::string_view bytes);
+    void closeInput();
+    // Closes standard input, waits for the end and collects the rest.
+    Outcome finish();
+
+private:
+    void drain(std::chrono::steady_clock::time_point deadline, std::size_t wanted);
+
+    int pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int error_ = -1;
+    bool packets_ = false;
+    bool ended_ = false;
+    int status_ = -1;
+    std::string output_bytes_;
+    std::size_t taken_ = 0;
+    Outcome outcome_;
+    std::unique_ptr<ScratchDirectory> scratch_;
+};
+
+// The bytes with line feeds, backslashes and bytes outside printable ASCII
+// made visible ("\n" plus a real line break, "\\", "\xE9"), so that a failed
+// comparison shows exactly where two outputs differ.
+std::string visible(std::string_view bytes);
+
+// Compares two byte strings through their visible forms.
+#define EXPECT_BYTES(expected, actual) EXPECT_EQ(visible(expected), visible(actual))
