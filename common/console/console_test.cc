@@ -37,6 +37,18 @@ TEST(ConsoleOutput, APromptReachesThePipeBeforeTheProgramWaits) {
     EXPECT_EQ(0, outcome.status);
 }
 
+TEST(ConsoleInput, ALineTypedInPiecesIsReadWhole) {
+    Session session({.program = "console_probe", .arguments = {"prompt", "line", "skip", "real"}});
+    EXPECT_EQ("? ", session.readOutput(2));
+    session.send("ab");
+    EXPECT_EQ("", session.readOutput(1, std::chrono::milliseconds(200)));
+    session.send("c\n  4");
+    EXPECT_EQ("[abc]\n", session.readOutput(6));
+    session.send("2\n");
+    const auto outcome = session.finish();
+    EXPECT_EQ("? [abc]\n 4.200000000000001E+001\n", outcome.output);
+}
+
 TEST(ConsoleOutput, AProgramRunsToItsEndWhenItsOutputCannotBeWritten) {
     for (const bool readerGone : {false, true}) {
         SCOPED_TRACE(readerGone ? "reader gone" : "descriptor closed");

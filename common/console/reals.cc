@@ -26,13 +26,14 @@ RealConversion textToReal(const Chaine& texte) {
     while (current() == ' ' || current() == '\t') ++position;
     const int start = position;
 
-    bool negative = false;
-    if (current() == '+') {
-        ++position;
-    } else if (current() == '-') {
-        negative = true;
-        ++position;
-    }
+    // Steps over an optional sign; true when it was "-".
+    auto takeSign = [&] {
+        const int sign = current();
+        if (sign == '+' || sign == '-') ++position;
+        return sign == '-';
+    };
+
+    const bool negative = takeSign();
 
     double value = 0.0;
     bool sawDigit = false;
@@ -58,13 +59,7 @@ RealConversion textToReal(const Chaine& texte) {
 
     if (current() == 'E' || current() == 'e') {
         ++position;
-        bool negativeExponent = false;
-        if (current() == '+') {
-            ++position;
-        } else if (current() == '-') {
-            negativeExponent = true;
-            ++position;
-        }
+        const bool negativeExponent = takeSign();
         if (!isDigit(current())) return failAt(position);
         long long exponent = 0;
         while (isDigit(current())) {
