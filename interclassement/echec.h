@@ -1,0 +1,10 @@
+// Why a file could not be opened, created or written, in French, for the
+// messages of the merge programs.
+#pragma once
+
+#include <string>
+
+// The reason for the system error number numero ("fichier inexistant" for
+// ENOENT, "permission refusée" for EACCES, ...); "erreur système" and the
+// number for one without a French text of its own, "cause inconnue" for 0.
+std::string raisonEchec(int numero);

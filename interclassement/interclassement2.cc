@@ -1,0 +1,191 @@
+// interclassement2 merges "triFus.f1" and "triFus.f2", two files whose lines
+// are sorted by their second word, into "triFus.f3". Every written line
+// carries a tag naming its file: " (fic1) " or " (fic2) " when a comparison
+// placed it, " [fic1] " or " [fic2] " when it was copied after the other file
+// had ended. On equal keys the line of file 1 comes first; a blank line is a
+// line like the others. The program then prints how many lines it read from
+// each file and how many it wrote, each count in four characters. Series 2:
+// C standard input-output, 32-bit integers.
+//
+// An input that cannot be opened, or an output that cannot be created or
+// written, ends the program with a message on standard error and exit status
+// 1; both inputs are opened before the output, so a missing input leaves an
+// existing "triFus.f3" as it was.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/format.h"
+#include "common/latin1.h"
+#include "common/substring.h"
+#include "interclassement/echec.h"
+
+std::string nomFic1, nomFic2, nomFic3;
+std::string ligne1, ligne2;
+std::string mot1, mot2;
+int nbl1, nbl2, nbl3;
+std::FILE *fic1, *fic2, *fic3;
+// The end flag of an input file: on once bonneLecture has found the end of the
+// file before any character.
+bool fin1, fin2;
+
+// Ends the program after a failed file operation: a message on standard
+// error saying what failed on which file and why (from errno), exit status 1.
+void echec(const char* quoi, const std::string& nom) {
+    const std::string raison = raisonEchec(errno);
+    std::fputs("interclassement2 : ", stderr);
+    std::fputs(quoi, stderr);
+    std::fputs(" ", stderr);
+    std::fputs(nom.c_str(), stderr);
+    std::fputs(" (", stderr);
+    std::fputs(raison.c_str(), stderr);
+    std::fputs(")\n", stderr);
+    std::exit(1);
+}
+
+// Reads the next line of fichier into ligne without its line end and returns
+// 1; returns 0 and leaves ligne as it was when the end of the file comes
+// before any character. A line is read whole whatever its length, and a last
+// line without a line end is read like the others.
+int bonneLecture(std::string& ligne, std::FILE* fichier) {
+    int caractere = std::getc(fichier);
+    if (caractere == EOF) return 0;
+    ligne.clear();
+    while (caractere != EOF && caractere != '\n') {
+        ligne += static_cast<char>(caractere);
+        caractere = std::getc(fichier);
+    }
+    return 1;
+}
+
+// True when key a sorts after key b. Only the first 20 characters count;
+// std::string::compare orders characters by their unsigned code, so
+// upper-case letters come before lower-case ones and accented letters after
+// both, and a key that is a beginning of the other is the smaller.
+bool apres(const std::string& a, const std::string& b) {
+    return a.compare(0, 20, b, 0, 20) > 0;
+}
+
+// Writes etiquette, ligne and a line end to the output file. The line is
+// written byte for byte, a zero byte included.
+void ecrireLigne(const char* etiquette, const std::string& ligne) {
+    std::fputs(etiquette, fic3);
+    std::fwrite(ligne.data(), 1, ligne.size(), fic3);
+    std::fputc('\n', fic3);
+}
+
+int main() {
+    nomFic1 = "triFus.f1";
+    nomFic2 = "triFus.f2";
+    nomFic3 = "triFus.f3";
+    nbl1 = 0;
+    nbl2 = 0;
+    nbl3 = 0;
+
+    // fopen creates a missing output file with permission bits 0666 less the
+    // file-creation mask.
+    fic1 = std::fopen(nomFic1.c_str(), "r");
+    if (fic1 == nullptr) echec("impossible d'ouvrir", nomFic1);
+    fic2 = std::fopen(nomFic2.c_str(), "r");
+    if (fic2 == nullptr) echec("impossible d'ouvrir", nomFic2);
+    fic3 = std::fopen(nomFic3.c_str(), "w");
+    if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
+    errno = 0;  // from here on it keeps the cause of a failed write, if any
+
+    fin1 = false;
+    fin2 = false;
+    if (bonneLecture(ligne1, fic1) == 1) {
+        nbl1++;
+    } else {
+        ligne1 = "";
+        fin1 = true;
+    }
+    if (bonneLecture(ligne2, fic2) == 1) {
+        nbl2++;
+    } else {
+        ligne2 = "";
+        fin2 = true;
+    }
+
+    // Each file is sorted, so its current line has the smallest key of the
+    // lines it has left, and the smaller of the two current keys is the
+    // smallest of all the lines not yet written. Writing that line and moving
+    // on in its file keeps the output sorted. When one file ends, the lines
+    // left in the other have keys no smaller than any line written, so they
+    // are copied in their order.
+    while (!fin1 && !fin2) {
+        mot1 = mot(ligne1, 2);
+        mot2 = mot(ligne2, 2);
+        if (apres(mot1, mot2)) {
+            ecrireLigne(" (fic2) ", ligne2);
+            nbl3++;
+            if (bonneLecture(ligne2, fic2) == 1) {
+                nbl2++;
+            } else {
+                ligne2 = "";
+                fin2 = true;
+            }
+        } else {
+            ecrireLigne(" (fic1) ", ligne1);
+            nbl3++;
+            if (bonneLecture(ligne1, fic1) == 1) {
+                nbl1++;
+            } else {
+                ligne1 = "";
+                fin1 = true;
+            }
+        }
+    }
+
+    if (!fin1) {
+        ecrireLigne(" (fic1) ", ligne1);
+        nbl3++;
+    }
+    if (!fin2) {
+        ecrireLigne(" (fic2) ", ligne2);
+        nbl3++;
+    }
+
+    while (!fin1) {
+        if (bonneLecture(ligne1, fic1) == 1) {
+            nbl1++;
+            ecrireLigne(" [fic1] ", ligne1);
+            nbl3++;
+        } else {
+            fin1 = true;
+        }
+    }
+    while (!fin2) {
+        if (bonneLecture(ligne2, fic2) == 1) {
+            nbl2++;
+            ecrireLigne(" [fic2] ", ligne2);
+            nbl3++;
+        } else {
+            fin2 = true;
+        }
+    }
+
+    std::fclose(fic1);
+    std::fclose(fic2);
+    const bool ecritureRatee = std::ferror(fic3) != 0;
+    if (std::fclose(fic3) != 0 || ecritureRatee) echec("erreur d'écriture sur"_latin1, nomFic3);
+
+    std::fputs("    ", stdout);
+    std::fputs(formatEntier(nbl1, 4).c_str(), stdout);
+    std::fputs(" lignes lues    sur ", stdout);
+    std::fputs(nomFic1.c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs("    ", stdout);
+    std::fputs(formatEntier(nbl2, 4).c_str(), stdout);
+    std::fputs(" lignes lues    sur ", stdout);
+    std::fputs(nomFic2.c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs("    ", stdout);
+    std::fputs(formatEntier(nbl3, 4).c_str(), stdout);
+    std::fputs(" lignes écrites sur "_latin1, stdout);
+    std::fputs(nomFic3.c_str(), stdout);
+    std::fputs("\n", stdout);
+    return 0;
+}

@@ -1,0 +1,156 @@
+// interclassement3 merges "triFus.f1" and "triFus.f2", two files whose lines
+// are sorted by their second word, into "triFus.f3". Every written line
+// carries a tag naming its file: " (fic1) " or " (fic2) " when a comparison
+// placed it, " [fic1] " or " [fic2] " when it was copied after the other file
+// had ended. On equal keys the line of file 2 comes first; blank lines are
+// neither counted nor written. The program then prints how many lines it read
+// from each file and how many it wrote. Series 3: the files and the console
+// are C++ streams, and each console line is flushed as it ends.
+//
+// An input that cannot be opened, or an output that cannot be created or
+// written, ends the program with a message on standard error and exit status
+// 1; both inputs are opened before the output, so a missing input leaves an
+// existing "triFus.f3" as it was.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "common/latin1.h"
+#include "common/substring.h"
+#include "interclassement/echec.h"
+
+std::string nomFic1, nomFic2, nomFic3;
+std::string ligne1, ligne2;
+std::string mot1, mot2;
+int nbl1, nbl2, nbl3;
+// The end flag of an input file: on once a read has found the end of the file
+// before any character.
+bool fin1, fin2;
+
+// Ends the program after a failed file operation: a message on standard
+// error saying what failed on which file and why (from errno), exit status 1.
+void echec(const char* quoi, const std::string& nom) {
+    const std::string raison = raisonEchec(errno);
+    std::cerr << "interclassement3 : " << quoi << ' ' << nom << " (" << raison << ")\n" << std::flush;
+    std::exit(1);
+}
+
+// Creates the output file, or empties it when it exists, and opens it as a
+// stream; false when that fails. A stream would create the file with
+// permission bits 0666, so the file is first created with 0664 (less the
+// file-creation mask) and only then opened, and emptied, as a stream.
+bool creer(std::ofstream& fichier, const std::string& nom) {
+    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
+    if (descripteur < 0) return false;
+    ::close(descripteur);
+    fichier.open(nom, std::ios::trunc);
+    return fichier.is_open();
+}
+
+// Reads the next line of fichier into ligne, without its line end, whatever
+// its length, and returns true; a last line without a line end is read like
+// the others. When the end of the file comes before any character, ligne
+// becomes empty and the result is false.
+bool lireLigne(std::ifstream& fichier, std::string& ligne) {
+    if (std::getline(fichier, ligne)) return true;
+    ligne.clear();
+    return false;
+}
+
+// True when key a sorts before key b. Only the first 20 characters count;
+// std::string::compare orders characters by their unsigned code, so
+// upper-case letters come before lower-case ones and accented letters after
+// both, and a key that is a beginning of the other is the smaller.
+bool avant(const std::string& a, const std::string& b) {
+    return a.compare(0, 20, b, 0, 20) < 0;
+}
+
+int main() {
+    nomFic1 = "triFus.f1";
+    nomFic2 = "triFus.f2";
+    nomFic3 = "triFus.f3";
+    nbl1 = 0;
+    nbl2 = 0;
+    nbl3 = 0;
+
+    std::ifstream fic1(nomFic1);
+    if (!fic1) echec("impossible d'ouvrir", nomFic1);
+    std::ifstream fic2(nomFic2);
+    if (!fic2) echec("impossible d'ouvrir", nomFic2);
+    std::ofstream fic3;
+    if (!creer(fic3, nomFic3)) echec("impossible de créer"_latin1, nomFic3);
+    errno = 0;  // from here on it keeps the cause of a failed write, if any
+
+    fin1 = !lireLigne(fic1, ligne1);
+    if (!ligne1.empty()) nbl1++;
+    fin2 = !lireLigne(fic2, ligne2);
+    if (!ligne2.empty()) nbl2++;
+
+    // Each file is sorted, so its current line has the smallest key of the
+    // lines it has left, and the smaller of the two current keys is the
+    // smallest of all the lines not yet written. Writing that line and moving
+    // on in its file keeps the output sorted. When one file ends, the lines
+    // left in the other have keys no smaller than any line written, so they
+    // are copied in their order.
+    while (!fin1 && !fin2) {
+        mot1 = mot(ligne1, 2);
+        mot2 = mot(ligne2, 2);
+        if (avant(mot1, mot2)) {
+            if (!ligne1.empty()) {
+                fic3 << " (fic1) " << ligne1 << '\n';
+                nbl3++;
+            }
+            fin1 = !lireLigne(fic1, ligne1);
+            if (!ligne1.empty()) nbl1++;
+        } else {
+            if (!ligne2.empty()) {
+                fic3 << " (fic2) " << ligne2 << '\n';
+                nbl3++;
+            }
+            fin2 = !lireLigne(fic2, ligne2);
+            if (!ligne2.empty()) nbl2++;
+        }
+    }
+
+    if (!fin1 && !ligne1.empty()) {
+        fic3 << " (fic1) " << ligne1 << '\n';
+        nbl3++;
+    }
+    if (!fin2 && !ligne2.empty()) {
+        fic3 << " (fic2) " << ligne2 << '\n';
+        nbl3++;
+    }
+
+    while (!fin1) {
+        fin1 = !lireLigne(fic1, ligne1);
+        if (!ligne1.empty()) {
+            nbl1++;
+            fic3 << " [fic1] " << ligne1 << '\n';
+            nbl3++;
+        }
+    }
+    while (!fin2) {
+        fin2 = !lireLigne(fic2, ligne2);
+        if (!ligne2.empty()) {
+            nbl2++;
+            fic3 << " [fic2] " << ligne2 << '\n';
+            nbl3++;
+        }
+    }
+
+    fic1.close();
+    fic2.close();
+    fic3.close();
+    if (!fic3) echec("erreur d'écriture sur"_latin1, nomFic3);
+
+    std::cout << "    " << nbl1 << " lignes lues    sur " << nomFic1 << '\n' << std::flush;
+    std::cout << "    " << nbl2 << " lignes lues    sur " << nomFic2 << '\n' << std::flush;
+    std::cout << "    " << nbl3 << " lignes écrites sur "_latin1 << nomFic3 << '\n' << std::flush;
+    return 0;
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/latin1.h"
+#include "testing/driver.h"
+
+namespace {
+
+// The three console lines: interclassement3 writes the counts as they are,
+// interclassement2 right-justified in four characters.
+std::string comptes(const std::string& program, int nbl1, int nbl2, int nbl3) {
+    auto count = [&](int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, program == "interclassement2" ? "%4d" : "%d", n);
+        return std::string(text);
+    };
+    return "    " + count(nbl1) + " lignes lues    sur triFus.f1\n" + "    " + count(nbl2) +
+           " lignes lues    sur triFus.f2\n" + "    " + count(nbl3) + std::string(" lignes écrites sur "_latin1) +
+           "triFus.f3\n";
+}
+
+struct MergeCase {
+    std::string name;
+    std::string program;
+    std::string f1, f2;
+    std::string f3;
+    int nbl1, nbl2, nbl3;
+    std::optional<std::string> ancien = std::nullopt;  // triFus.f3 before the run
+};
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string exempleF1 = "1 abricot\n2 cerise\n3 melon\n";
+const std::string exempleF2 = "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n";
+const std::string longue = "1 b" + std::string(400, 'x') + " fin";
+const std::string nul("1 a\0b c", 7);
+
+const MergeCase mergeCases[] = {
+    {"WorkedExample", "interclassement3", exempleF1, exempleF2,
+     " (fic1) 1 abricot\n"
+     " (fic2) 4 banane\n"
+     " (fic2) 5 cerise\n"
+     " (fic1) 2 cerise\n"
+     " (fic2) 6 kiwi\n"
+     " (fic1) 3 melon\n"
+     " (fic2) 7 prune\n"
+     " [fic2] 8 raisin\n",
+     3, 5, 8},
+    {"WorkedExample", "interclassement2", exempleF1, exempleF2,
+     " (fic1) 1 abricot\n"
+     " (fic2) 4 banane\n"
+     " (fic1) 2 cerise\n"
+     " (fic2) 5 cerise\n"
+     " (fic2) 6 kiwi\n"
+     " (fic1) 3 melon\n"
+     " (fic2) 7 prune\n"
+     " [fic2] 8 raisin\n",
+     3, 5, 8},
+    {"File1Empty", "interclassement3", "", "4 banane\n5 cerise\n6 kiwi\n",
+     " (fic2) 4 banane\n [fic2] 5 cerise\n [fic2] 6 kiwi\n", 0, 3, 3},
+    {"File1Empty", "interclassement2", "", "4 banane\n5 cerise\n6 kiwi\n",
+     " (fic2) 4 banane\n [fic2] 5 cerise\n [fic2] 6 kiwi\n", 0, 3, 3},
+    {"File2Empty", "interclassement3", exempleF1, "",
+     " (fic1) 1 abricot\n [fic1] 2 cerise\n [fic1] 3 melon\n", 3, 0, 3},
+    {"File2Empty", "interclassement2", exempleF1, "",
+     " (fic1) 1 abricot\n [fic1] 2 cerise\n [fic1] 3 melon\n", 3, 0, 3},
+    {"BothEmptyEmptiesTheOutput", "interclassement3", "", "", "", 0, 0, 0, std::string(5000, 'v') + "\n"},
+    {"BothEmptyEmptiesTheOutput", "interclassement2", "", "", "", 0, 0, 0, std::string(5000, 'v') + "\n"},
+    {"OutputIsRewritten", "interclassement3", "1 a\n", "", " (fic1) 1 a\n", 1, 0, 1, "ancien contenu\n"},
+    {"OutputIsRewritten", "interclassement2", "1 a\n", "", " (fic1) 1 a\n", 1, 0, 1, "ancien contenu\n"},
+    {"SingleLineWithTheGreatestKey", "interclassement3", "9 zeste\n", exempleF2,
+     " (fic2) 4 banane\n (fic2) 5 cerise\n (fic2) 6 kiwi\n (fic2) 7 prune\n (fic2) 8 raisin\n (fic1) 9 zeste\n",
+     1, 5, 6},
+    {"SingleLineWithTheGreatestKey", "interclassement2", "9 zeste\n", exempleF2,
+     " (fic2) 4 banane\n (fic2) 5 cerise\n (fic2) 6 kiwi\n (fic2) 7 prune\n (fic2) 8 raisin\n (fic1) 9 zeste\n",
+     1, 5, 6},
+    // interclassement3 skips a blank line; interclassement2 counts it and
+    // writes its tag alone.
+    {"BlankLine", "interclassement3", "1 abricot\n\n3 melon\n", "4 banane\n",
+     " (fic1) 1 abricot\n (fic2) 4 banane\n (fic1) 3 melon\n", 2, 1, 3},
+    {"BlankLine", "interclassement2", "1 abricot\n\n3 melon\n", "4 banane\n",
+     " (fic1) 1 abricot\n (fic1) \n (fic2) 4 banane\n (fic1) 3 melon\n", 3, 1, 4},
+    // Lines of one word have the empty key; two empty keys are a tie.
+    {"OneWordLinesComeFirst", "interclassement3", "un\n2 b\n", "deux\n3 a\n",
+     " (fic2) deux\n (fic1) un\n (fic2) 3 a\n (fic1) 2 b\n", 2, 2, 4},
+    {"OneWordLinesComeFirst", "interclassement2", "un\n2 b\n", "deux\n3 a\n",
+     " (fic1) un\n (fic2) deux\n (fic2) 3 a\n (fic1) 2 b\n", 2, 2, 4},
+    // The keys agree on their first 20 characters, so each program's tie rule
+    // decides whatever follows.
+    {"KeysEqualOnTwentyCharacters", "interclassement3", "1 abcdefghijklmnopqrstB\n",
+     "2 abcdefghijklmnopqrstA\n3 abcdefghijklmnopqrstC\n",
+     " (fic2) 2 abcdefghijklmnopqrstA\n (fic2) 3 abcdefghijklmnopqrstC\n (fic1) 1 abcdefghijklmnopqrstB\n", 1, 2,
+     3},
+    {"KeysEqualOnTwentyCharacters", "interclassement2", "1 abcdefghijklmnopqrstB\n",
+     "2 abcdefghijklmnopqrstA\n3 abcdefghijklmnopqrstC\n",
+     " (fic1) 1 abcdefghijklmnopqrstB\n (fic2) 2 abcdefghijklmnopqrstA\n [fic2] 3 abcdefghijklmnopqrstC\n", 1, 2,
+     3},
+    // Unsigned codes: upper case before lower case, accented letters last.
+    {"AccentedKeySortsLast", "interclassement3", "1 Zoo\n2 zèbre\n"_latin1, "3 abeille\n4 élan\n"_latin1,
+     " (fic1) 1 Zoo\n (fic2) 3 abeille\n (fic1) 2 zèbre\n (fic2) 4 élan\n"_latin1, 2, 2, 4},
+    {"AccentedKeySortsLast", "interclassement2", "1 Zoo\n2 zèbre\n"_latin1, "3 abeille\n4 élan\n"_latin1,
+     " (fic1) 1 Zoo\n (fic2) 3 abeille\n (fic1) 2 zèbre\n (fic2) 4 élan\n"_latin1, 2, 2, 4},
+    {"LongLineMergedWhole", "interclassement3", longue + "\n", "2 a\n3 c\n",
+     " (fic2) 2 a\n (fic1) " + longue + "\n (fic2) 3 c\n", 1, 2, 3},
+    {"LongLineMergedWhole", "interclassement2", longue + "\n", "2 a\n3 c\n",
+     " (fic2) 2 a\n (fic1) " + longue + "\n (fic2) 3 c\n", 1, 2, 3},
+    {"LastLineWithoutLineEnd", "interclassement3", "1 abricot\n3 melon", "2 banane",
+     " (fic1) 1 abricot\n (fic2) 2 banane\n (fic1) 3 melon\n", 2, 1, 3},
+    {"LastLineWithoutLineEnd", "interclassement2", "1 abricot\n3 melon", "2 banane",
+     " (fic1) 1 abricot\n (fic2) 2 banane\n (fic1) 3 melon\n", 2, 1, 3},
+    {"ZeroByteKept", "interclassement3", nul + "\n", "2 b\n", " (fic1) " + nul + "\n (fic2) 2 b\n", 1, 1, 2},
+    {"ZeroByteKept", "interclassement2", nul + "\n", "2 b\n", " (fic1) " + nul + "\n (fic2) 2 b\n", 1, 1, 2},
+};
+
+class Merge : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(Merge, WritesTheMergedFileAndTheCounts) {
+    const auto& c = GetParam();
+    ScratchDirectory directory;
+    directory.write("triFus.f1", c.f1);
+    directory.write("triFus.f2", c.f2);
+    if (c.ancien) directory.write("triFus.f3", *c.ancien);
+    const auto outcome = run({.program = c.program, .directory = directory.path()});
+    EXPECT_BYTES(comptes(c.program, c.nbl1, c.nbl2, c.nbl3), outcome.output);
+    EXPECT_EQ("", outcome.error);
+    EXPECT_EQ(0, outcome.status);
+    ASSERT_TRUE(directory.exists("triFus.f3"));
+    EXPECT_BYTES(c.f3, directory.read("triFus.f3"));
+    EXPECT_EQ(c.f1, directory.read("triFus.f1"));
+    EXPECT_EQ(c.f2, directory.read("triFus.f2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Merge, testing::ValuesIn(mergeCases),
+                         [](const auto& info) { return info.param.program + "_" + info.param.name; });
+
+TEST(interclassement, WorkedExampleConsoleAsPrinted) {
+    const struct {
+        const char* program;
+        std::string output;
+    } cases[] = {
+        {"interclassement3",
+         "    3 lignes lues    sur triFus.f1\n"
+         "    5 lignes lues    sur triFus.f2\n"
+         "    8 lignes écrites sur triFus.f3\n"_latin1},
+        {"interclassement2",
+         "       3 lignes lues    sur triFus.f1\n"
+         "       5 lignes lues    sur triFus.f2\n"
+         "       8 lignes écrites sur triFus.f3\n"_latin1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        ScratchDirectory directory;
+        directory.write("triFus.f1", exempleF1);
+        directory.write("triFus.f2", exempleF2);
+        EXPECT_BYTES(c.output, run({.program = c.program, .directory = directory.path()}).output);
+    }
+}
+
+TEST(interclassement3, FlushesEachConsoleLine) {
+    ScratchDirectory directory;
+    directory.write("triFus.f1", exempleF1);
+    directory.write("triFus.f2", exempleF2);
+    const auto outcome = run({.program = "interclassement3", .directory = directory.path(), .countWrites = true});
+    EXPECT_BYTES(comptes("interclassement3", 3, 5, 8), outcome.output);
+    ASSERT_EQ(3u, outcome.writes.size());
+    for (const auto& request : outcome.writes) {
+        SCOPED_TRACE(visible(request));
+        EXPECT_EQ(request.find('\n'), request.size() - 1);
+    }
+}
+
+// An input that cannot be opened stops the program before the output file is
+// touched: an existing one keeps its content, a missing one is not created.
+TEST(interclassement, MissingInputLeavesTheOutputAlone) {
+    const char* programs[] = {"interclassement3", "interclassement2"};
+    const char* inputs[] = {"triFus.f1", "triFus.f2"};
+    for (const std::string program : programs) {
+        for (const std::string missing : inputs) {
+            for (const bool outputExists : {true, false}) {
+                SCOPED_TRACE(program + " without " + missing + (outputExists ? ", triFus.f3 present" : ""));
+                ScratchDirectory directory;
+                for (const std::string input : inputs)
+                    if (input != missing) directory.write(input, exempleF1);
+                if (outputExists) directory.write("triFus.f3", "fusion d'hier\n");
+                const auto outcome = run({.program = program, .directory = directory.path()});
+                EXPECT_BYTES(program + " : impossible d'ouvrir " + missing + " (fichier inexistant)\n",
+                             outcome.error);
+                EXPECT_EQ(1, outcome.status);
+                EXPECT_EQ("", outcome.output);
+                if (outputExists)
+                    EXPECT_EQ("fusion d'hier\n", directory.read("triFus.f3"));
+                else
+                    EXPECT_FALSE(directory.exists("triFus.f3"));
+            }
+        }
+    }
+}
+
+TEST(interclassement, OutputThatCannotBeCreated) {
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        SCOPED_TRACE(program);
+        ScratchDirectory directory;
+        directory.write("triFus.f1", exempleF1);
+        directory.write("triFus.f2", exempleF2);
+        std::filesystem::create_directory(directory.path() / "triFus.f3");
+        const auto outcome = run({.program = program, .directory = directory.path()});
+        EXPECT_BYTES(program + std::string(" : impossible de créer triFus.f3 (c'est un répertoire)\n"_latin1),
+                     outcome.error);
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ("", outcome.output);
+    }
+}
+
+// A full disk is a failure, not a merge with lines missing.
+TEST(interclassement, OutputThatCannotBeWritten) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        SCOPED_TRACE(program);
+        ScratchDirectory directory;
+        directory.write("triFus.f1", exempleF1);
+        directory.write("triFus.f2", exempleF2);
+        std::filesystem::create_symlink("/dev/full", directory.path() / "triFus.f3");
+        const auto outcome = run({.program = program, .directory = directory.path()});
+        EXPECT_BYTES(program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur le disque)\n"_latin1),
+                     outcome.error);
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ("", outcome.output);
+    }
+}
+
+TEST(interclassement, CreatesTheOutputWithItsPermissionBits) {
+    const struct {
+        const char* program;
+        mode_t umask, expected;
+    } cases[] = {
+        {"interclassement3", 0, 0664},
+        {"interclassement3", 022, 0644},
+        {"interclassement3", 077, 0600},
+        {"interclassement2", 0, 0666},
+        {"interclassement2", 022, 0644},
+        {"interclassement2", 077, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << " umask " << std::oct << c.umask);
+        ScratchDirectory directory;
+        directory.write("triFus.f1", exempleF1);
+        directory.write("triFus.f2", exempleF2);
+        const mode_t before = ::umask(c.umask);
+        const auto outcome = run({.program = c.program, .directory = directory.path()});
+        ::umask(before);
+        EXPECT_EQ(0, outcome.status);
+        struct stat etat {};
+        ASSERT_EQ(0, ::stat((directory.path() / "triFus.f3").c_str(), &etat));
+        EXPECT_EQ(c.expected, etat.st_mode & 0777);
+    }
+}
+
+}  // namespace
