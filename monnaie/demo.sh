@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Currency conversion: both programs convert an amount given as argument, then
+# one typed at the prompt.
+set -eu
+for program in monnaie1 monnaie2; do
+    echo "== $program"
+    "$BIN/$program" 100
+    echo "== $program"
+    echo 42 | "$BIN/$program"
+done
