@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Greeting with date and time: the name is typed in ISO 8859-1 (hélène), then
+# a line without its line feed.
+set -eu
+echo "== accueil2"
+printf 'h\351l\350ne\n' | "$BIN/accueil2"
+echo "== accueil2"
+printf 'jean' | "$BIN/accueil2"
