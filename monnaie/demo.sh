@@ -3,8 +3,8 @@
 # one typed at the prompt.
 set -eu
 for program in monnaie1 monnaie2; do
-    echo "== $program"
+    echo "== $program 100"
     "$BIN/$program" 100
-    echo "== $program"
+    echo "== $program, typing 42"
     echo 42 | "$BIN/$program"
 done
