@@ -19,25 +19,22 @@ std::string maju(char texte[]) {
     return texte;
 }
 
-// Today's date in local time, as day/month/year: 07/03/2004.
-std::string date() {
-    const std::time_t maintenant = std::time(nullptr);
+// Reads the clock and writes the local time, as the machine's time-zone
+// settings give it, in the strftime format.
+std::string maintenant(const char* format) {
+    const std::time_t secondes = std::time(nullptr);
     std::tm local{};
-    localtime_r(&maintenant, &local);
+    localtime_r(&secondes, &local);
     char texte[100];
-    std::strftime(texte, sizeof texte, "%d/%m/%Y", &local);
+    std::strftime(texte, sizeof texte, format, &local);
     return texte;
 }
 
+// Today's date in local time, as day/month/year: 07/03/2004.
+std::string date() { return maintenant("%d/%m/%Y"); }
+
 // The time of day in local time, the seconds after a full stop: 09:05.42.
-std::string heure() {
-    const std::time_t maintenant = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&maintenant, &local);
-    char texte[100];
-    std::strftime(texte, sizeof texte, "%H:%M.%S", &local);
-    return texte;
-}
+std::string heure() { return maintenant("%H:%M.%S"); }
 
 int main() {
     char nom[250];
