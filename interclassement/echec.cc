@@ -1,5 +1,7 @@
 #include "interclassement/echec.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "common/latin1.h"
@@ -23,4 +25,10 @@ std::string raisonEchec(int numero) {
     case EIO: return "erreur d'entrée-sortie"_latin1;
     default: return std::string("erreur système "_latin1) + std::to_string(numero);
     }
+}
+
+bool memeFichier(const std::string& nom1, const std::string& nom2) {
+    struct stat etat1, etat2;
+    if (::stat(nom1.c_str(), &etat1) != 0 || ::stat(nom2.c_str(), &etat2) != 0) return false;
+    return etat1.st_dev == etat2.st_dev && etat1.st_ino == etat2.st_ino;
 }

@@ -8,3 +8,8 @@
 // ENOENT, "permission refusée" for EACCES, ...); "erreur système" and the
 // number for one without a French text of its own, "cause inconnue" for 0.
 std::string raisonEchec(int numero);
+
+// True when both names lead to one existing file: the same file under another
+// name, or through a link. Creating the output under such a name would empty
+// an input before it is read.
+bool memeFichier(const std::string& nom1, const std::string& nom2);

@@ -10,7 +10,8 @@
 // An input that cannot be opened, or an output that cannot be created or
 // written, ends the program with a message on standard error and exit status
 // 1; both inputs are opened before the output, so a missing input leaves an
-// existing "triFus.f3" as it was.
+// existing "triFus.f3" as it was, and an output name that leads to one of the
+// inputs is refused rather than emptying that input.
 
 #include <cerrno>
 #include <cstdio>
@@ -32,9 +33,9 @@ std::FILE *fic1, *fic2, *fic3;
 bool fin1, fin2;
 
 // Ends the program after a failed file operation: a message on standard
-// error saying what failed on which file and why (from errno), exit status 1.
-void echec(const char* quoi, const std::string& nom) {
-    const std::string raison = raisonEchec(errno);
+// error saying what failed on which file and why (by default from errno),
+// exit status 1.
+void echec(const char* quoi, const std::string& nom, const std::string& raison = raisonEchec(errno)) {
     std::fputs("interclassement2 : ", stderr);
     std::fputs(quoi, stderr);
     std::fputs(" ", stderr);
@@ -90,6 +91,8 @@ int main() {
     if (fic1 == nullptr) echec("impossible d'ouvrir", nomFic1);
     fic2 = std::fopen(nomFic2.c_str(), "r");
     if (fic2 == nullptr) echec("impossible d'ouvrir", nomFic2);
+    if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
+        echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
     errno = 0;  // from here on it keeps the cause of a failed write, if any

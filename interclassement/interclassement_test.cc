@@ -217,6 +217,32 @@ TEST(interclassement, OutputThatCannotBeCreated) {
     }
 }
 
+// An output that leads to an input would empty it before it is read: the
+// programs refuse it and the input keeps its lines.
+TEST(interclassement, OutputThatIsAnInput) {
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        for (const std::string input : {"triFus.f1", "triFus.f2"}) {
+            for (const bool hardLink : {false, true}) {
+                SCOPED_TRACE(program + " with triFus.f3 a " + (hardLink ? "hard" : "symbolic") + " link to " + input);
+                ScratchDirectory directory;
+                directory.write("triFus.f1", exempleF1);
+                directory.write("triFus.f2", exempleF2);
+                if (hardLink)
+                    std::filesystem::create_hard_link(directory.path() / input, directory.path() / "triFus.f3");
+                else
+                    std::filesystem::create_symlink(input, directory.path() / "triFus.f3");
+                const auto outcome = run({.program = program, .directory = directory.path()});
+                EXPECT_BYTES(program + std::string(" : impossible de créer triFus.f3 (c'est aussi un fichier d'entrée)\n"_latin1),
+                             outcome.error);
+                EXPECT_EQ(1, outcome.status);
+                EXPECT_EQ("", outcome.output);
+                EXPECT_EQ(exempleF1, directory.read("triFus.f1"));
+                EXPECT_EQ(exempleF2, directory.read("triFus.f2"));
+            }
+        }
+    }
+}
+
 // A full disk is a failure, not a merge with lines missing.
 TEST(interclassement, OutputThatCannotBeWritten) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
