@@ -113,4 +113,39 @@ TEST_P(accueil2Zone, DateAndTimeAreLocal) {
 INSTANTIATE_TEST_SUITE_P(, accueil2Zone, ::testing::ValuesIn(zoneCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// On a fixed clock the whole greeting is known. The date is read before the
+// time, each from its own reading of the clock.
+struct ClockCase {
+    const char* label;
+    const char* zone;
+    long long dateSecond, timeSecond;
+    std::string greeting;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.label; }
+
+const ClockCase clockCases[] = {
+    {"MorningOfTheSeventhOfMarch2004", "TZ=UTC", 1078650342, 1078650342,
+     " Le 07/03/2004 à 09:05.42 au revoir JEAN\n\n"_latin1},
+    {"MidnightBetweenTheTwoReadings", "TZ=UTC", 1078703999, 1078704000,
+     " Le 07/03/2004 à 00:00.00 au revoir JEAN\n\n"_latin1},
+    {"NextDayAnHourEast", "TZ=XYZ-1", 1078702200, 1078702200,
+     " Le 08/03/2004 à 00:30.00 au revoir JEAN\n\n"_latin1},
+};
+
+class accueil2Clock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(accueil2Clock, WritesTheDateAndTimeOfItsReadings) {
+    const ClockCase& c = GetParam();
+    auto environment = fixedClock({c.dateSecond, c.timeSecond});
+    environment.push_back(c.zone);
+    const auto outcome = run({.program = "accueil2", .input = "jean\n", .environment = environment});
+    EXPECT_BYTES(question + c.greeting, outcome.output);
+    EXPECT_EQ("", outcome.error);
+    EXPECT_EQ(0, outcome.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(, accueil2Clock, ::testing::ValuesIn(clockCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

@@ -87,11 +87,7 @@ std::optional<Elements> listedElements(const std::string& output) {
 }
 
 // The environment that fixes a program's clock at the given second.
-std::vector<std::string> clockAt(std::uint32_t second) {
-    return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + std::to_string(second),
-            // A sanitized program wants its runtime first among the libraries.
-            "ASAN_OPTIONS=verify_asan_link_order=0"};
-}
+std::vector<std::string> clockAt(std::uint32_t second) { return fixedClock({second}); }
 
 class plusGrand : public ::testing::TestWithParam<Program> {};
 

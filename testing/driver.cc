@@ -55,6 +55,14 @@ std::string ScratchDirectory::read(const std::string& name) const {
 
 bool ScratchDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
+std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
+    std::string list;
+    for (const auto second : seconds) list += (list.empty() ? "" : ",") + std::to_string(second);
+    return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + list,
+            // A sanitized program wants its runtime first among the libraries.
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
 
 Session::Session(const Invocation& invocation) : packets_(invocation.countWrites) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ struct Outcome {
     std::vector<std::string> writes;
     bool timedOut = false;
 };
+
+// The environment entries that make a program's successive readings of the
+// clock (time()) see the given seconds since 1970, the last one repeating.
+std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 
 // The full path of a built program.
 std::string programPath(const std::string& program);
