@@ -1,10 +1,9 @@
 #include "common/validation.h"
 
 #include "common/console/reals.h"
+#include "common/digit.h"
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr int limiteTable = 3276;
 

@@ -4,6 +4,7 @@
 
 #include "common/console/reals.h"
 #include "common/console/run_error.h"
+#include "common/digit.h"
 
 namespace {
 
@@ -33,8 +34,6 @@ private:
 };
 
 constinit InputBuffer standardInput;
-
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 void appendByte(Chaine& texte, int c) {
     const char byte = static_cast<char>(c);

@@ -4,10 +4,9 @@
 #include <string_view>
 
 #include "common/console/extended.h"
+#include "common/digit.h"
 
 namespace {
-
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // The character at a 1-based position, or -1 past the end of the text.
 int characterAt(std::string_view text, int position) {
