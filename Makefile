@@ -1,26 +1,37 @@
-# make demo: build the programs (Release) and run each of them on sample input.
-# make test: build and run all tests, once normally and once under
-#            AddressSanitizer and UndefinedBehaviorSanitizer.
+# make demo:    build the programs (Release) and run each of them on sample input.
+# make test:    build and run all tests, once normally and once under
+#               AddressSanitizer and UndefinedBehaviorSanitizer.
+# make install: build the programs and install them with their manual pages
+#               under PREFIX (default /usr/local), itself under DESTDIR if given.
+# make package: build the Debian package, build/release/*.deb.
+# Each build is described once, in CMakePresets.json; these targets run its
+# workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo test test-plain test-sanitized clean
+.PHONY: demo release test test-plain test-sanitized install package clean
 
-demo:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEXERCICES_TESTS=OFF
-	cmake --build build/release -j $(JOBS)
+demo: release
 	./demo.sh build/release/bin
+
+release:
+	cmake --workflow --preset release
 
 test: test-plain test-sanitized
 
 test-plain:
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+	cmake --workflow --preset test
 
 test-sanitized:
-	cmake -S . -B build/sanitized -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
-	cmake --build build/sanitized -j $(JOBS)
-	ctest --test-dir build/sanitized --output-on-failure -j $(JOBS)
+	cmake --workflow --preset sanitized
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+package:
+	cmake --workflow --preset package
 
 clean:
 	rm -rf build
