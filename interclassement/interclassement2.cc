@@ -15,8 +15,6 @@
 // was, and an output name that leads to one of the inputs is refused rather
 // than emptying that input.
 
-#include <sys/types.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +28,9 @@
 
 std::string nomFic1, nomFic2, nomFic3;
 Ligne ligne1, ligne2;
-// The keys of ligne1 and ligne2, taken when the line is read.
-std::string mot1, mot2;
+// The keys of ligne1 and ligne2, taken when the line is read: views into the
+// lines, which stay as they are until the next read.
+std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 std::FILE *fic1, *fic2, *fic3;
 // The end flag of an input file: on once bonneLecture has found the end of the
@@ -53,31 +52,35 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
 }
 
 // Reads the next line of fichier (named nom) into ligne without its line end
-// and returns 1; returns 0 and leaves ligne as it was when the end of the file
-// comes before any character. A line is read whole whatever its length, and a
-// last line without a line end is read like the others. A read error, even in
-// the middle of a line, or no memory left for the line ends the program.
+// and returns 1; returns 0 when the end of the file comes before any
+// character. A line is read whole whatever its length, and a last line without
+// a line end is read like the others. A read error, even in the middle of a
+// line, or no memory left for the line ends the program. The file is read a
+// large block at a time into the buffer of ligne (prendreLigne), where the
+// line stays until it has been written.
 int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
-    const ssize_t lus = ::getdelim(&ligne.texte, &ligne.capacite, '\n', fichier);
-    if (std::ferror(fichier) || (lus < 0 && !std::feof(fichier))) echec("erreur de lecture sur", nom);
-    if (lus < 0) return 0;
-    ligne.longueur = static_cast<std::size_t>(lus);
-    if (ligne.longueur > 0 && ligne.texte[ligne.longueur - 1] == '\n') ligne.longueur--;
-    return 1;
+    const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
+        const std::size_t lus = std::fread(place, 1, taille, fichier);
+        if (std::ferror(fichier)) echec("erreur de lecture sur", nom);
+        return lus;
+    });
+    if (resultat < 0) echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
+    return resultat;
 }
 
 // True when key a sorts after key b. Keys compare by the unsigned codes of
 // their characters, so upper-case letters come before lower-case ones and
 // accented letters after both, and a key that is a beginning of the other is
 // the smaller.
-bool apres(const std::string& a, const std::string& b) { return a > b; }
+bool apres(std::string_view a, std::string_view b) { return a > b; }
 
 // Writes etiquette, ligne and a line end to the output file. The line is
-// written byte for byte, a zero byte included.
+// written byte for byte, a zero byte included. The program has one thread, so
+// the writes skip the locking of the output file.
 void ecrireLigne(const char* etiquette, const Ligne& ligne) {
-    std::fputs(etiquette, fic3);
-    std::fwrite(ligne.texte, 1, ligne.longueur, fic3);
-    std::fputc('\n', fic3);
+    for (const char* c = etiquette; *c != '\0'; ++c) putc_unlocked(*c, fic3);
+    fwrite_unlocked(ligne.texte, 1, ligne.longueur, fic3);
+    putc_unlocked('\n', fic3);
 }
 
 int main() {
@@ -100,6 +103,8 @@ int main() {
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
+    // Large blocks keep the number of write requests low.
+    std::setvbuf(fic3, static_cast<char*>(std::malloc(tailleBloc)), _IOFBF, tailleBloc);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;

@@ -31,8 +31,9 @@
 
 std::string nomFic1, nomFic2, nomFic3;
 Ligne ligne1, ligne2;
-// The keys of ligne1 and ligne2, taken when the line is read.
-std::string mot1, mot2;
+// The keys of ligne1 and ligne2, taken when the line is read: views into the
+// lines, which stay as they are until the next read.
+std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 // The end flag of an input file: on once a read has found the end of the file
 // before any character.
@@ -54,60 +55,44 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
     const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
     if (descripteur < 0) return false;
     ::close(descripteur);
+    // Large blocks keep the number of write requests low.
+    static char tampon[tailleBloc];
+    fichier.rdbuf()->pubsetbuf(tampon, tailleBloc);
     fichier.open(nom, std::ios::trunc);
     return fichier.is_open();
-}
-
-// Makes room in the buffer of ligne for at least one more character after
-// its longueur characters and the zero byte; false when no memory is left.
-bool agrandir(Ligne& ligne) {
-    const std::size_t capacite = ligne.capacite < 256 ? 256 : 2 * ligne.capacite;
-    char* texte = static_cast<char*>(std::realloc(ligne.texte, capacite));
-    if (texte == nullptr) return false;
-    ligne.texte = texte;
-    ligne.capacite = capacite;
-    return true;
 }
 
 // Reads the next line of fichier (named nom) into ligne, without its line end,
 // whatever its length, and returns true; a last line without a line end is
 // read like the others. When the end of the file comes before any character,
 // ligne becomes empty and the result is false. A read error, even in the
-// middle of a line, or no memory left for the line ends the program.
-//
-// getline stores the characters up to the line end into the room left in the
-// buffer; when the line does not fit it stops with the fail flag, and the
-// buffer grows for the rest of the line.
+// middle of a line, or no memory left for the line ends the program. The file
+// is read a large block at a time into the buffer of ligne (prendreLigne),
+// where the line stays until it has been written.
 bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
-    ligne.longueur = 0;
-    for (;;) {
-        if (ligne.capacite - ligne.longueur < 2 && !agrandir(ligne))
-            echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
-        fichier.getline(ligne.texte + ligne.longueur, static_cast<std::streamsize>(ligne.capacite - ligne.longueur));
+    const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
+        fichier.read(place, static_cast<std::streamsize>(taille));
         if (fichier.bad()) echec("erreur de lecture sur", nom);
-        const auto lus = static_cast<std::size_t>(fichier.gcount());
-        if (!fichier.fail()) {
-            // The line end, when there was one, is counted but not stored.
-            ligne.longueur += fichier.eof() ? lus : lus - 1;
-            return true;
-        }
-        if (fichier.eof()) return ligne.longueur > 0;
-        ligne.longueur += lus;
-        fichier.clear();
-    }
+        return static_cast<std::size_t>(fichier.gcount());
+    });
+    if (resultat < 0) echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
+    if (resultat == 0) ligne.longueur = 0;
+    return resultat == 1;
 }
 
 // Writes etiquette, ligne and a line end to the output file. The line is
 // written byte for byte, a zero byte included.
 void ecrireLigne(std::ofstream& fichier, const char* etiquette, const Ligne& ligne) {
-    fichier << etiquette << std::string_view(ligne) << '\n';
+    fichier << etiquette;
+    fichier.write(ligne.texte, static_cast<std::streamsize>(ligne.longueur));
+    fichier << '\n';
 }
 
 // True when key a sorts before key b. Keys compare by the unsigned codes of
 // their characters, so upper-case letters come before lower-case ones and
 // accented letters after both, and a key that is a beginning of the other is
 // the smaller.
-bool avant(const std::string& a, const std::string& b) { return a < b; }
+bool avant(std::string_view a, std::string_view b) { return a < b; }
 
 int main() {
     nomFic1 = "triFus.f1";
