@@ -104,7 +104,8 @@ int main() {
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
     // Large blocks keep the number of write requests low.
-    std::setvbuf(fic3, static_cast<char*>(std::malloc(tailleBloc)), _IOFBF, tailleBloc);
+    static char tampon[tailleBloc];
+    std::setvbuf(fic3, tampon, _IOFBF, sizeof tampon);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;

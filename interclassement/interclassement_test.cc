@@ -380,7 +380,9 @@ TEST(interclassement, ReadErrorIsAFailure) {
             const auto outcome =
                 run({.program = "fail_read",
                      .arguments = {std::to_string(c.first), std::to_string(c.last), c.failing, programPath(program)},
-                     .directory = directory.path()});
+                     .directory = directory.path(),
+                     // A sanitized program cannot look for leaks while it is traced.
+                     .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
             if (outcome.status == 77) GTEST_SKIP() << "system calls cannot be traced here";
             EXPECT_BYTES(program + " : erreur de lecture sur " + c.failing + std::string(" (erreur d'entrée-sortie)\n"_latin1),
                          outcome.error);
