@@ -97,7 +97,7 @@ TEST(cle, ReadsNothingAfterTheKey) {
         SCOPED_TRACE(c.debut);
         char* ligne = static_cast<char*>(pages) + page - c.debut.size();
         std::memcpy(ligne, c.debut.data(), c.debut.size());
-        for (const std::size_t longueur : {c.debut.size() + 1, c.debut.size() + page, std::size_t{1} << 40})
+        for (const std::size_t longueur : {c.debut.size() + 1, c.debut.size() + page, std::size_t{1} << 30})
             EXPECT_EQ(c.cle, cle(std::string_view(ligne, longueur)));
     }
     ::munmap(pages, 2 * page);
