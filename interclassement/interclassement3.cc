@@ -81,11 +81,16 @@ bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
 }
 
 // Writes etiquette, ligne and a line end to the output file. The line is
-// written byte for byte, a zero byte included.
+// written byte for byte, a zero byte included. The bytes go straight to the
+// stream's buffer, which writes them out a large block at a time; a write
+// that fails marks the stream as failed, as the stream's own output would.
 void ecrireLigne(std::ofstream& fichier, const char* etiquette, const Ligne& ligne) {
-    fichier << etiquette;
-    fichier.write(ligne.texte, static_cast<std::streamsize>(ligne.longueur));
-    fichier << '\n';
+    const std::streamsize longueurEtiquette = std::char_traits<char>::length(etiquette);
+    const auto longueur = static_cast<std::streamsize>(ligne.longueur);
+    std::filebuf& tampon = *fichier.rdbuf();
+    if (tampon.sputn(etiquette, longueurEtiquette) != longueurEtiquette || tampon.sputn(ligne.texte, longueur) != longueur ||
+        tampon.sputc('\n') == std::char_traits<char>::eof())
+        fichier.setstate(std::ios::badbit);
 }
 
 // True when key a sorts before key b. Keys compare by the unsigned codes of
