@@ -130,7 +130,8 @@ int main() {
     // smallest of all the lines not yet written. Writing that line and moving
     // on in its file keeps the output sorted. When one file ends, the lines
     // left in the other have keys no smaller than any line written, so they
-    // are copied in their order.
+    // are copied in their order. The key of a line is taken once, when the
+    // line is read: its first 20 characters, all that the comparison needs.
     while (!fin1 && !fin2) {
         if (apres(mot1, mot2)) {
             ecrireLigne(" (fic2) ", ligne2);

@@ -88,9 +88,10 @@ void ecrireLigne(std::ofstream& fichier, const char* etiquette, const Ligne& lig
     const std::streamsize longueurEtiquette = std::char_traits<char>::length(etiquette);
     const auto longueur = static_cast<std::streamsize>(ligne.longueur);
     std::filebuf& tampon = *fichier.rdbuf();
-    if (tampon.sputn(etiquette, longueurEtiquette) != longueurEtiquette || tampon.sputn(ligne.texte, longueur) != longueur ||
-        tampon.sputc('\n') == std::char_traits<char>::eof())
-        fichier.setstate(std::ios::badbit);
+    const bool ecrite = tampon.sputn(etiquette, longueurEtiquette) == longueurEtiquette &&
+                        tampon.sputn(ligne.texte, longueur) == longueur &&
+                        tampon.sputc('\n') != std::char_traits<char>::eof();
+    if (!ecrite) fichier.setstate(std::ios::badbit);
 }
 
 // True when key a sorts before key b. Keys compare by the unsigned codes of
@@ -131,7 +132,8 @@ int main() {
     // smallest of all the lines not yet written. Writing that line and moving
     // on in its file keeps the output sorted. When one file ends, the lines
     // left in the other have keys no smaller than any line written, so they
-    // are copied in their order.
+    // are copied in their order. The key of a line is taken once, when the
+    // line is read: its first 20 characters, all that the comparison needs.
     while (!fin1 && !fin2) {
         if (avant(mot1, mot2)) {
             if (ligne1.longueur > 0) {

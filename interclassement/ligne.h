@@ -42,11 +42,11 @@ constexpr std::size_t tailleBloc = 256 * 1024;
 template <typename Lire>
 int prendreLigne(Ligne& ligne, Lire lire) {
     for (;;) {
-        const void* finLigne =
-            ligne.fin > ligne.examine ? std::memchr(ligne.tampon + ligne.examine, '\n', ligne.fin - ligne.examine) : nullptr;
+        const char* finLigne = nullptr;
+        if (ligne.fin > ligne.examine)
+            finLigne = static_cast<const char*>(std::memchr(ligne.tampon + ligne.examine, '\n', ligne.fin - ligne.examine));
         if (finLigne != nullptr || (ligne.finFichier && ligne.debut < ligne.fin)) {
-            const std::size_t bout =
-                finLigne != nullptr ? static_cast<std::size_t>(static_cast<const char*>(finLigne) - ligne.tampon) : ligne.fin;
+            const std::size_t bout = finLigne != nullptr ? static_cast<std::size_t>(finLigne - ligne.tampon) : ligne.fin;
             ligne.texte = ligne.tampon + ligne.debut;
             ligne.longueur = bout - ligne.debut;
             ligne.debut = ligne.examine = finLigne != nullptr ? bout + 1 : bout;
