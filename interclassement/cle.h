@@ -2,6 +2,7 @@
 // read.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // The comparison of two keys looks at their first 20 characters only.
