@@ -23,6 +23,17 @@ std::string raisonEchec(int numero) {
     case ENFILE: return "trop de fichiers ouverts";
     case ETXTBSY: return "fichier en cours d'utilisation";
     case EIO: return "erreur d'entrée-sortie"_latin1;
+    case ENOMEM: return "mémoire insuffisante"_latin1;
+    case EFBIG: return "fichier trop grand";
+    case EOVERFLOW: return "fichier trop grand pour ce programme";
+    case EINVAL: return "opération impossible sur ce fichier"_latin1;
+    case ENXIO:
+    case ENODEV: return "périphérique absent"_latin1;
+    case EBUSY: return "fichier occupé"_latin1;
+    case EINTR: return "opération interrompue"_latin1;
+    case EPIPE: return "tube fermé par son lecteur"_latin1;
+    case ESTALE:
+    case ETIMEDOUT: return "fichier distant inaccessible";
     default: return std::string("erreur système "_latin1) + std::to_string(numero);
     }
 }
@@ -30,5 +41,10 @@ std::string raisonEchec(int numero) {
 bool memeFichier(const std::string& nom1, const std::string& nom2) {
     struct stat etat1, etat2;
     if (::stat(nom1.c_str(), &etat1) != 0 || ::stat(nom2.c_str(), &etat2) != 0) return false;
-    return etat1.st_dev == etat2.st_dev && etat1.st_ino == etat2.st_ino;
+    return S_ISREG(etat1.st_mode) && etat1.st_dev == etat2.st_dev && etat1.st_ino == etat2.st_ino;
+}
+
+bool repertoire(const std::string& nom) {
+    struct stat etat;
+    return ::stat(nom.c_str(), &etat) == 0 && S_ISDIR(etat.st_mode);
 }

@@ -7,11 +7,13 @@
 // each file and how many it wrote, each count in four characters. Series 2:
 // C standard input-output, 32-bit integers.
 //
-// An input that cannot be opened, or an output that cannot be created or
-// written, ends the program with a message on standard error and exit status
-// 1; both inputs are opened before the output, so a missing input leaves an
-// existing "triFus.f3" as it was, and an output name that leads to one of the
-// inputs is refused rather than emptying that input.
+// An input that cannot be opened or is a directory, an input that cannot be
+// read to its end (a read error, or no memory left for a line), or an output
+// that cannot be created or written ends the program with a message on
+// standard error and exit status 1, and no counts. Both inputs are opened
+// before the output, so a missing input leaves an existing "triFus.f3" as it
+// was, and an output name that leads to one of the inputs is refused rather
+// than emptying that input.
 
 #include <cerrno>
 #include <cstdio>
@@ -20,12 +22,15 @@
 
 #include "common/format.h"
 #include "common/latin1.h"
-#include "common/substring.h"
+#include "interclassement/cle.h"
 #include "interclassement/echec.h"
+#include "interclassement/ligne.h"
 
 std::string nomFic1, nomFic2, nomFic3;
-std::string ligne1, ligne2;
-std::string mot1, mot2;
+Ligne ligne1, ligne2;
+// The keys of ligne1 and ligne2, taken when the line is read: views into the
+// lines, which stay as they are until the next read.
+std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 std::FILE *fic1, *fic2, *fic3;
 // The end flag of an input file: on once bonneLecture has found the end of the
@@ -46,35 +51,36 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
     std::exit(1);
 }
 
-// Reads the next line of fichier into ligne without its line end and returns
-// 1; returns 0 and leaves ligne as it was when the end of the file comes
-// before any character. A line is read whole whatever its length, and a last
-// line without a line end is read like the others.
-int bonneLecture(std::string& ligne, std::FILE* fichier) {
-    int caractere = std::getc(fichier);
-    if (caractere == EOF) return 0;
-    ligne.clear();
-    while (caractere != EOF && caractere != '\n') {
-        ligne += static_cast<char>(caractere);
-        caractere = std::getc(fichier);
-    }
-    return 1;
+// Reads the next line of fichier (named nom) into ligne without its line end
+// and returns 1; returns 0 when the end of the file comes before any
+// character. A line is read whole whatever its length, and a last line without
+// a line end is read like the others. A read error, even in the middle of a
+// line, or no memory left for the line ends the program. The file is read a
+// large block at a time into the buffer of ligne (prendreLigne), where the
+// line stays until it has been written.
+int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
+    const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
+        const std::size_t lus = std::fread(place, 1, taille, fichier);
+        if (std::ferror(fichier)) echec("erreur de lecture sur", nom);
+        return lus;
+    });
+    if (resultat < 0) echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
+    return resultat;
 }
 
-// True when key a sorts after key b. Only the first 20 characters count;
-// std::string::compare orders characters by their unsigned code, so
-// upper-case letters come before lower-case ones and accented letters after
-// both, and a key that is a beginning of the other is the smaller.
-bool apres(const std::string& a, const std::string& b) {
-    return a.compare(0, 20, b, 0, 20) > 0;
-}
+// True when key a sorts after key b. Keys compare by the unsigned codes of
+// their characters, so upper-case letters come before lower-case ones and
+// accented letters after both, and a key that is a beginning of the other is
+// the smaller.
+bool apres(std::string_view a, std::string_view b) { return a > b; }
 
 // Writes etiquette, ligne and a line end to the output file. The line is
-// written byte for byte, a zero byte included.
-void ecrireLigne(const char* etiquette, const std::string& ligne) {
-    std::fputs(etiquette, fic3);
-    std::fwrite(ligne.data(), 1, ligne.size(), fic3);
-    std::fputc('\n', fic3);
+// written byte for byte, a zero byte included. The program has one thread, so
+// the writes skip the locking of the output file.
+void ecrireLigne(const char* etiquette, const Ligne& ligne) {
+    for (const char* c = etiquette; *c != '\0'; ++c) putc_unlocked(*c, fic3);
+    fwrite_unlocked(ligne.texte, 1, ligne.longueur, fic3);
+    putc_unlocked('\n', fic3);
 }
 
 int main() {
@@ -89,26 +95,33 @@ int main() {
     // file-creation mask.
     fic1 = std::fopen(nomFic1.c_str(), "r");
     if (fic1 == nullptr) echec("impossible d'ouvrir", nomFic1);
+    if (repertoire(nomFic1)) echec("impossible d'ouvrir", nomFic1, raisonEchec(EISDIR));
     fic2 = std::fopen(nomFic2.c_str(), "r");
     if (fic2 == nullptr) echec("impossible d'ouvrir", nomFic2);
+    if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
     if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
-    errno = 0;  // from here on it keeps the cause of a failed write, if any
+    // Large blocks keep the number of write requests low.
+    static char tampon[tailleBloc];
+    std::setvbuf(fic3, tampon, _IOFBF, sizeof tampon);
+    errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;
     fin2 = false;
-    if (bonneLecture(ligne1, fic1) == 1) {
+    if (bonneLecture(ligne1, fic1, nomFic1) == 1) {
         nbl1++;
+        mot1 = cle(ligne1);
     } else {
-        ligne1 = "";
+        ligne1.longueur = 0;
         fin1 = true;
     }
-    if (bonneLecture(ligne2, fic2) == 1) {
+    if (bonneLecture(ligne2, fic2, nomFic2) == 1) {
         nbl2++;
+        mot2 = cle(ligne2);
     } else {
-        ligne2 = "";
+        ligne2.longueur = 0;
         fin2 = true;
     }
 
@@ -117,26 +130,27 @@ int main() {
     // smallest of all the lines not yet written. Writing that line and moving
     // on in its file keeps the output sorted. When one file ends, the lines
     // left in the other have keys no smaller than any line written, so they
-    // are copied in their order.
+    // are copied in their order. The key of a line is taken once, when the
+    // line is read: its first 20 characters, all that the comparison needs.
     while (!fin1 && !fin2) {
-        mot1 = mot(ligne1, 2);
-        mot2 = mot(ligne2, 2);
         if (apres(mot1, mot2)) {
             ecrireLigne(" (fic2) ", ligne2);
             nbl3++;
-            if (bonneLecture(ligne2, fic2) == 1) {
+            if (bonneLecture(ligne2, fic2, nomFic2) == 1) {
                 nbl2++;
+                mot2 = cle(ligne2);
             } else {
-                ligne2 = "";
+                ligne2.longueur = 0;
                 fin2 = true;
             }
         } else {
             ecrireLigne(" (fic1) ", ligne1);
             nbl3++;
-            if (bonneLecture(ligne1, fic1) == 1) {
+            if (bonneLecture(ligne1, fic1, nomFic1) == 1) {
                 nbl1++;
+                mot1 = cle(ligne1);
             } else {
-                ligne1 = "";
+                ligne1.longueur = 0;
                 fin1 = true;
             }
         }
@@ -152,7 +166,7 @@ int main() {
     }
 
     while (!fin1) {
-        if (bonneLecture(ligne1, fic1) == 1) {
+        if (bonneLecture(ligne1, fic1, nomFic1) == 1) {
             nbl1++;
             ecrireLigne(" [fic1] ", ligne1);
             nbl3++;
@@ -161,7 +175,7 @@ int main() {
         }
     }
     while (!fin2) {
-        if (bonneLecture(ligne2, fic2) == 1) {
+        if (bonneLecture(ligne2, fic2, nomFic2) == 1) {
             nbl2++;
             ecrireLigne(" [fic2] ", ligne2);
             nbl3++;

@@ -7,11 +7,13 @@
 // from each file and how many it wrote. Series 3: the files and the console
 // are C++ streams, and each console line is flushed as it ends.
 //
-// An input that cannot be opened, or an output that cannot be created or
-// written, ends the program with a message on standard error and exit status
-// 1; both inputs are opened before the output, so a missing input leaves an
-// existing "triFus.f3" as it was, and an output name that leads to one of the
-// inputs is refused rather than emptying that input.
+// An input that cannot be opened or is a directory, an input that cannot be
+// read to its end (a read error, or no memory left for a line), or an output
+// that cannot be created or written ends the program with a message on
+// standard error and exit status 1, and no counts. Both inputs are opened
+// before the output, so a missing input leaves an existing "triFus.f3" as it
+// was, and an output name that leads to one of the inputs is refused rather
+// than emptying that input.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,12 +25,15 @@
 #include <string>
 
 #include "common/latin1.h"
-#include "common/substring.h"
+#include "interclassement/cle.h"
 #include "interclassement/echec.h"
+#include "interclassement/ligne.h"
 
 std::string nomFic1, nomFic2, nomFic3;
-std::string ligne1, ligne2;
-std::string mot1, mot2;
+Ligne ligne1, ligne2;
+// The keys of ligne1 and ligne2, taken when the line is read: views into the
+// lines, which stay as they are until the next read.
+std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 // The end flag of an input file: on once a read has found the end of the file
 // before any character.
@@ -50,27 +55,50 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
     const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
     if (descripteur < 0) return false;
     ::close(descripteur);
+    // Large blocks keep the number of write requests low.
+    static char tampon[tailleBloc];
+    fichier.rdbuf()->pubsetbuf(tampon, tailleBloc);
     fichier.open(nom, std::ios::trunc);
     return fichier.is_open();
 }
 
-// Reads the next line of fichier into ligne, without its line end, whatever
-// its length, and returns true; a last line without a line end is read like
-// the others. When the end of the file comes before any character, ligne
-// becomes empty and the result is false.
-bool lireLigne(std::ifstream& fichier, std::string& ligne) {
-    if (std::getline(fichier, ligne)) return true;
-    ligne.clear();
-    return false;
+// Reads the next line of fichier (named nom) into ligne, without its line end,
+// whatever its length, and returns true; a last line without a line end is
+// read like the others. When the end of the file comes before any character,
+// ligne becomes empty and the result is false. A read error, even in the
+// middle of a line, or no memory left for the line ends the program. The file
+// is read a large block at a time into the buffer of ligne (prendreLigne),
+// where the line stays until it has been written.
+bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
+    const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
+        fichier.read(place, static_cast<std::streamsize>(taille));
+        if (fichier.bad()) echec("erreur de lecture sur", nom);
+        return static_cast<std::size_t>(fichier.gcount());
+    });
+    if (resultat < 0) echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
+    if (resultat == 0) ligne.longueur = 0;
+    return resultat == 1;
 }
 
-// True when key a sorts before key b. Only the first 20 characters count;
-// std::string::compare orders characters by their unsigned code, so
-// upper-case letters come before lower-case ones and accented letters after
-// both, and a key that is a beginning of the other is the smaller.
-bool avant(const std::string& a, const std::string& b) {
-    return a.compare(0, 20, b, 0, 20) < 0;
+// Writes etiquette, ligne and a line end to the output file. The line is
+// written byte for byte, a zero byte included. The bytes go straight to the
+// stream's buffer, which writes them out a large block at a time; a write
+// that fails marks the stream as failed, as the stream's own output would.
+void ecrireLigne(std::ofstream& fichier, const char* etiquette, const Ligne& ligne) {
+    const std::streamsize longueurEtiquette = std::char_traits<char>::length(etiquette);
+    const auto longueur = static_cast<std::streamsize>(ligne.longueur);
+    std::filebuf& tampon = *fichier.rdbuf();
+    const bool ecrite = tampon.sputn(etiquette, longueurEtiquette) == longueurEtiquette &&
+                        tampon.sputn(ligne.texte, longueur) == longueur &&
+                        tampon.sputc('\n') != std::char_traits<char>::eof();
+    if (!ecrite) fichier.setstate(std::ios::badbit);
 }
+
+// True when key a sorts before key b. Keys compare by the unsigned codes of
+// their characters, so upper-case letters come before lower-case ones and
+// accented letters after both, and a key that is a beginning of the other is
+// the smaller.
+bool avant(std::string_view a, std::string_view b) { return a < b; }
 
 int main() {
     nomFic1 = "triFus.f1";
@@ -82,67 +110,72 @@ int main() {
 
     std::ifstream fic1(nomFic1);
     if (!fic1) echec("impossible d'ouvrir", nomFic1);
+    if (repertoire(nomFic1)) echec("impossible d'ouvrir", nomFic1, raisonEchec(EISDIR));
     std::ifstream fic2(nomFic2);
     if (!fic2) echec("impossible d'ouvrir", nomFic2);
+    if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
     if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     std::ofstream fic3;
     if (!creer(fic3, nomFic3)) echec("impossible de créer"_latin1, nomFic3);
-    errno = 0;  // from here on it keeps the cause of a failed write, if any
+    errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
-    fin1 = !lireLigne(fic1, ligne1);
-    if (!ligne1.empty()) nbl1++;
-    fin2 = !lireLigne(fic2, ligne2);
-    if (!ligne2.empty()) nbl2++;
+    fin1 = !lireLigne(fic1, nomFic1, ligne1);
+    if (ligne1.longueur > 0) nbl1++;
+    mot1 = cle(ligne1);
+    fin2 = !lireLigne(fic2, nomFic2, ligne2);
+    if (ligne2.longueur > 0) nbl2++;
+    mot2 = cle(ligne2);
 
     // Each file is sorted, so its current line has the smallest key of the
     // lines it has left, and the smaller of the two current keys is the
     // smallest of all the lines not yet written. Writing that line and moving
     // on in its file keeps the output sorted. When one file ends, the lines
     // left in the other have keys no smaller than any line written, so they
-    // are copied in their order.
+    // are copied in their order. The key of a line is taken once, when the
+    // line is read: its first 20 characters, all that the comparison needs.
     while (!fin1 && !fin2) {
-        mot1 = mot(ligne1, 2);
-        mot2 = mot(ligne2, 2);
         if (avant(mot1, mot2)) {
-            if (!ligne1.empty()) {
-                fic3 << " (fic1) " << ligne1 << '\n';
+            if (ligne1.longueur > 0) {
+                ecrireLigne(fic3, " (fic1) ", ligne1);
                 nbl3++;
             }
-            fin1 = !lireLigne(fic1, ligne1);
-            if (!ligne1.empty()) nbl1++;
+            fin1 = !lireLigne(fic1, nomFic1, ligne1);
+            if (ligne1.longueur > 0) nbl1++;
+            mot1 = cle(ligne1);
         } else {
-            if (!ligne2.empty()) {
-                fic3 << " (fic2) " << ligne2 << '\n';
+            if (ligne2.longueur > 0) {
+                ecrireLigne(fic3, " (fic2) ", ligne2);
                 nbl3++;
             }
-            fin2 = !lireLigne(fic2, ligne2);
-            if (!ligne2.empty()) nbl2++;
+            fin2 = !lireLigne(fic2, nomFic2, ligne2);
+            if (ligne2.longueur > 0) nbl2++;
+            mot2 = cle(ligne2);
         }
     }
 
-    if (!fin1 && !ligne1.empty()) {
-        fic3 << " (fic1) " << ligne1 << '\n';
+    if (!fin1 && ligne1.longueur > 0) {
+        ecrireLigne(fic3, " (fic1) ", ligne1);
         nbl3++;
     }
-    if (!fin2 && !ligne2.empty()) {
-        fic3 << " (fic2) " << ligne2 << '\n';
+    if (!fin2 && ligne2.longueur > 0) {
+        ecrireLigne(fic3, " (fic2) ", ligne2);
         nbl3++;
     }
 
     while (!fin1) {
-        fin1 = !lireLigne(fic1, ligne1);
-        if (!ligne1.empty()) {
+        fin1 = !lireLigne(fic1, nomFic1, ligne1);
+        if (ligne1.longueur > 0) {
             nbl1++;
-            fic3 << " [fic1] " << ligne1 << '\n';
+            ecrireLigne(fic3, " [fic1] ", ligne1);
             nbl3++;
         }
     }
     while (!fin2) {
-        fin2 = !lireLigne(fic2, ligne2);
-        if (!ligne2.empty()) {
+        fin2 = !lireLigne(fic2, nomFic2, ligne2);
+        if (ligne2.longueur > 0) {
             nbl2++;
-            fic3 << " [fic2] " << ligne2 << '\n';
+            ecrireLigne(fic3, " [fic2] ", ligne2);
             nbl3++;
         }
     }

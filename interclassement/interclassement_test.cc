@@ -287,4 +287,213 @@ TEST(interclassement, CreatesTheOutputWithItsPermissionBits) {
     }
 }
 
+// An input that opens but holds no lines, a directory, is refused like a
+// missing one, before the output file is touched.
+TEST(interclassement, DirectoryInputLeavesTheOutputAlone) {
+    const char* inputs[] = {"triFus.f1", "triFus.f2"};
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        for (const std::string directoryInput : inputs) {
+            for (const bool outputExists : {true, false}) {
+                SCOPED_TRACE(program + " with " + directoryInput + " a directory" +
+                             (outputExists ? ", triFus.f3 present" : ""));
+                ScratchDirectory directory;
+                for (const std::string input : inputs)
+                    if (input != directoryInput) directory.write(input, exempleF1);
+                std::filesystem::create_directory(directory.path() / directoryInput);
+                if (outputExists) directory.write("triFus.f3", "fusion d'hier\n");
+                const auto outcome = run({.program = program, .directory = directory.path()});
+                EXPECT_BYTES(program + std::string(" : impossible d'ouvrir ") + directoryInput +
+                                 std::string(" (c'est un répertoire)\n"_latin1),
+                             outcome.error);
+                EXPECT_EQ(1, outcome.status);
+                EXPECT_EQ("", outcome.output);
+                if (outputExists)
+                    EXPECT_EQ("fusion d'hier\n", directory.read("triFus.f3"));
+                else
+                    EXPECT_FALSE(directory.exists("triFus.f3"));
+            }
+        }
+    }
+}
+
+// Sorted inputs large enough to be read in several blocks: file 1 has the even
+// keys, file 2 the odd ones, and the line with key 2 * longLine in file 1 is
+// long. mergeOf gives the output both programs write for them.
+struct LargeInputs {
+    static constexpr int lines = 30000;
+    static constexpr int longLine = 1000;
+    static std::string line(int key) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%d cle%07d fin", key, key);
+        return key == 2 * longLine ? text + std::string(700000, 'x') : text;
+    }
+    static std::string file(int parity) {
+        std::string bytes;
+        for (int i = 0; i < lines; ++i) bytes += line(2 * i + parity) + "\n";
+        return bytes;
+    }
+    static std::string merge() {
+        std::string bytes;
+        for (int key = 0; key < 2 * lines; ++key)
+            bytes += (key % 2 == 0 ? " (fic1) " : " (fic2) ") + line(key) + "\n";
+        return bytes;
+    }
+};
+
+// Lines that cross the blocks in which the files are read, one of them longer
+// than a block, come out whole.
+TEST(interclassement, LargeInputsMergedWhole) {
+    const std::string f1 = LargeInputs::file(0), f2 = LargeInputs::file(1);
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        SCOPED_TRACE(program);
+        ScratchDirectory directory;
+        directory.write("triFus.f1", f1);
+        directory.write("triFus.f2", f2);
+        const auto outcome = run({.program = program, .directory = directory.path()});
+        EXPECT_BYTES(comptes(program, LargeInputs::lines, LargeInputs::lines, 2 * LargeInputs::lines), outcome.output);
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_TRUE(directory.read("triFus.f3") == LargeInputs::merge()) << "triFus.f3 differs";
+    }
+}
+
+// A read error, at the first read or in the middle of the file, once or for
+// good, ends the merge with a message naming the file and the cause, exit
+// status 1 and no counts: never a shorter merge reported as a success.
+TEST(interclassement, ReadErrorIsAFailure) {
+    const std::string f1 = LargeInputs::file(0), f2 = LargeInputs::file(1);
+    const struct {
+        const char* failing;
+        int first, last;  // the reads of that file that fail, 0 for no end
+    } cases[] = {
+        {"triFus.f1", 1, 0},
+        {"triFus.f2", 1, 1},
+        {"triFus.f1", 2, 2},
+        {"triFus.f2", 3, 0},
+    };
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << program << " with reads " << c.first << " to " << c.last << " of "
+                                            << c.failing << " failing");
+            ScratchDirectory directory;
+            directory.write("triFus.f1", f1);
+            directory.write("triFus.f2", f2);
+            const auto outcome =
+                run({.program = "fail_read",
+                     .arguments = {std::to_string(c.first), std::to_string(c.last), c.failing, programPath(program)},
+                     .directory = directory.path(),
+                     // A sanitized program cannot look for leaks while it is traced.
+                     .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
+            if (outcome.status == 77) GTEST_SKIP() << "system calls cannot be traced here";
+            EXPECT_BYTES(program + " : erreur de lecture sur " + c.failing + std::string(" (erreur d'entrée-sortie)\n"_latin1),
+                         outcome.error);
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_EQ("", outcome.output);
+            EXPECT_TRUE(directory.read("triFus.f1") == f1);
+            EXPECT_TRUE(directory.read("triFus.f2") == f2);
+        }
+    }
+}
+
+// The same without tracing: reading a process's memory from address 0 fails
+// with EIO, so an input that leads to /proc/self/mem fails at its first read.
+TEST(interclassement, ReadErrorAtTheFirstRead) {
+    if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        for (const std::string failing : {"triFus.f1", "triFus.f2"}) {
+            SCOPED_TRACE(program + " with " + failing + " unreadable");
+            ScratchDirectory directory;
+            directory.write("triFus.f1", exempleF1);
+            directory.write("triFus.f2", exempleF2);
+            std::filesystem::remove(directory.path() / failing);
+            std::filesystem::create_symlink("/proc/self/mem", directory.path() / failing);
+            const auto outcome = run({.program = program, .directory = directory.path()});
+            EXPECT_BYTES(program + " : erreur de lecture sur " + failing + std::string(" (erreur d'entrée-sortie)\n"_latin1),
+                         outcome.error);
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_EQ("", outcome.output);
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A line too long for the memory the program may take ends the merge with a
+// message, exit status 1 and no counts; no abort, no English text. The line is
+// a sparse file: 256 MiB of zero bytes that take no room on the disk.
+TEST(interclassement, LineBeyondTheMemoryLimit) {
+    if (sanitized) GTEST_SKIP() << "a sanitized program needs more address space than the limit";
+    constexpr std::uint64_t limit = 128 << 20;
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        SCOPED_TRACE(program);
+        {
+            ScratchDirectory directory;
+            directory.write("triFus.f1", exempleF1);
+            directory.write("triFus.f2", exempleF2);
+            if (run({.program = program, .directory = directory.path(), .addressSpaceLimit = limit}).status != 0)
+                GTEST_SKIP() << "the program cannot start within the limit here";
+        }
+        for (const std::string longInput : {"triFus.f1", "triFus.f2"}) {
+            SCOPED_TRACE(longInput + " holding the long line");
+            ScratchDirectory directory;
+            directory.write("triFus.f1", exempleF1);
+            directory.write("triFus.f2", exempleF2);
+            std::filesystem::resize_file(directory.path() / longInput, std::uintmax_t{256} << 20);
+            const auto outcome = run({.program = program, .directory = directory.path(), .addressSpaceLimit = limit});
+            EXPECT_BYTES(program + " : erreur de lecture sur " + longInput + std::string(" (mémoire insuffisante)\n"_latin1),
+                         outcome.error);
+            EXPECT_EQ(1, outcome.status);
+            EXPECT_EQ("", outcome.output);
+        }
+    }
+}
+
+// Writing past the largest file the program may write fails with EFBIG, told
+// in French like every other cause.
+TEST(interclassement, OutputBeyondTheFileSizeLimit) {
+    const std::string f1 = LargeInputs::file(0), f2 = LargeInputs::file(1);
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        SCOPED_TRACE(program);
+        ScratchDirectory directory;
+        directory.write("triFus.f1", f1);
+        directory.write("triFus.f2", f2);
+        const auto outcome = run({.program = program, .directory = directory.path(), .fileSizeLimit = 100000});
+        EXPECT_BYTES(program + std::string(" : erreur d'écriture sur triFus.f3 (fichier trop grand)\n"_latin1),
+                     outcome.error);
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ("", outcome.output);
+    }
+}
+
+// Writing to a device takes nothing from an input that leads to the same
+// device: with triFus.f3 and an input both leading to /dev/null, the merge
+// runs, the input being empty.
+TEST(interclassement, OutputAndInputBothDevNull) {
+    if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    for (const std::string program : {"interclassement3", "interclassement2"}) {
+        for (const std::string input : {"triFus.f1", "triFus.f2"}) {
+            SCOPED_TRACE(program + " with " + input + " and triFus.f3 leading to /dev/null");
+            ScratchDirectory directory;
+            directory.write("triFus.f1", exempleF1);
+            directory.write("triFus.f2", exempleF1);
+            std::filesystem::remove(directory.path() / input);
+            std::filesystem::create_symlink("/dev/null", directory.path() / input);
+            std::filesystem::create_symlink("/dev/null", directory.path() / "triFus.f3");
+            const auto outcome = run({.program = program, .directory = directory.path()});
+            EXPECT_BYTES(input == "triFus.f1" ? comptes(program, 0, 3, 3) : comptes(program, 3, 0, 3), outcome.output);
+            EXPECT_EQ("", outcome.error);
+            EXPECT_EQ(0, outcome.status);
+        }
+    }
+}
+
 }  // namespace

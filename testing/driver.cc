@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,17 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
         ::dup2(err[1], 2);
         if (invocation.closedInput) ::close(0);
         if (invocation.closedOutput) ::close(1);
+        if (invocation.addressSpaceLimit > 0) {
+            const auto bytes = static_cast<rlim_t>(invocation.addressSpaceLimit);
+            const rlimit limit{bytes, bytes};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
+        if (invocation.fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const auto bytes = static_cast<rlim_t>(invocation.fileSizeLimit);
+            const rlimit limit{bytes, bytes};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         for (const auto& entry : invocation.environment) ::putenv(const_cast<char*>(entry.c_str()));
         ::execv(path.c_str(), argv.data());
         ::_exit(127);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -42,6 +43,11 @@ struct Invocation {
     // request.
     bool countWrites = false;
     std::vector<std::string> environment;  // extra NAME=value entries
+    // Limits of the program's resources in bytes, 0 for none: its address
+    // space (RLIMIT_AS), and the size of the files it writes (RLIMIT_FSIZE;
+    // SIGXFSZ is then ignored, so that writing past it fails with EFBIG).
+    std::uint64_t addressSpaceLimit = 0;
+    std::uint64_t fileSizeLimit = 0;
 };
 
 struct Outcome {
