@@ -6,8 +6,9 @@
 #
 # Each harness starts from its seeds in fuzz/corpus/<name>/ and keeps what it
 # finds in build/fuzz/corpus/<name>/. A crash, a hang (10 s on one input) or a
-# sanitizer report stops the run with status 1; the input that caused it is
-# saved under build/fuzz/artifacts/. Needs clang++ and libclang-rt-14-dev.
+# sanitizer report stops the run with a status other than 0; the input that
+# caused it is saved under build/fuzz/artifacts/. Needs clang++ and
+# libclang-rt-14-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
