@@ -61,8 +61,8 @@ struct Outcome {
     std::vector<std::string> writes;
     bool timedOut = false;
     // With traceInputReads: the result of each read request on descriptor 0
-    // in order (the byte count, or -errno); empty when the system does not
-    // let the driver watch the program (ptrace unavailable, as under qemu-user).
+    // in order (the byte count, or -errno); no value at all when the system
+    // does not let the driver watch the program (no ptrace, as under qemu-user).
     std::optional<std::vector<long long>> inputReads;
 };
 
