@@ -1,8 +1,7 @@
 // The integer formatting routines over their whole argument range: every
 // value, width and count of their types, every float bit pattern for
-// maxEntier. The only bound is memory: formatEntier widths above 10000 and
-// copies results above 64 KiB ask only for more of the same bytes and are left
-// out.
+// maxEntier. Widths and results beyond 4096 characters are left out: they ask
+// only for more of the same bytes, and would spend the fuzzing time on copying.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -45,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float second = std::bit_cast<float>(provider.ConsumeIntegral<std::uint32_t>());
     const std::string texte = provider.ConsumeRemainingBytesAsString();
 
-    if (largeur <= 10000) CHECK(formatEntier(valeur, largeur) == padded(std::to_string(valeur), largeur));
+    if (largeur <= 4096) CHECK(formatEntier(valeur, largeur) == padded(std::to_string(valeur), largeur));
 
     CHECK(FORMAT(valeur16, largeur16).view() == padded(std::to_string(valeur16), std::min<int>(largeur16, 255)));
 
-    if (texte.empty() || nombre <= 0 || static_cast<long long>(texte.size()) * nombre <= (1 << 16)) {
+    if (texte.empty() || nombre <= 0 || static_cast<long long>(texte.size()) * nombre <= 4096) {
         const std::string repeated = copies(texte, nombre);
         CHECK(repeated.size() == texte.size() * static_cast<std::size_t>(std::max(nombre, 0)));
         for (std::size_t at = 0; at < repeated.size(); at += texte.size())
