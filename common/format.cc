@@ -59,11 +59,17 @@ void ecrireEntier(float reel) {
 
 std::string copies(std::string_view texte, int nombre) {
     std::string resultat;
-    for (int i = 1; i <= nombre; ++i)
+    // Copies of nothing are nothing, however many are asked for.
+    if (texte.empty()) return resultat;
+    for (int i = 0; i < nombre; ++i)
         resultat += texte;
     return resultat;
 }
 
 int maxEntier(float premier, float second) {
-    return static_cast<int>(premier > second ? premier : second);
+    const float plusGrand = premier > second ? premier : second;
+    if (std::isnan(plusGrand)) return 0;
+    if (plusGrand >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (plusGrand < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(plusGrand);
 }

@@ -37,9 +37,12 @@ std::string formatEntier(int valeur, int largeur);
 // "inf", "-inf" and "nan".
 void ecrireEntier(float reel);
 
-// texte repeated nombre times; empty for nombre <= 0.
+// texte repeated nombre times; empty for nombre <= 0, and at once for an empty
+// texte whatever the count (2147483647 included).
 std::string copies(std::string_view texte, int nombre);
 
 // The larger of two reals (second on equal values), its fraction dropped.
-// Callers pass values within the 32-bit range.
+// second is taken whenever premier is not greater, a NaN on either side
+// included; a NaN taken gives 0, a value beyond the 32-bit range the nearest
+// end (-2147483648 or 2147483647).
 int maxEntier(float premier, float second);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -118,6 +120,51 @@ TEST(maxEntier, TruncatesTheLarger) {
     EXPECT_EQ(8, maxEntier(8.0f, 8.0f));
     EXPECT_EQ(2, maxEntier(2.5f, 2.0f));
     EXPECT_EQ(-2, maxEntier(-2.9f, -3.0f));
+}
+
+TEST(copies, KeepsItsCountWithinRangeAtTheLimits) {
+    struct Case {
+        const char* texte;
+        int nombre;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", INT_MAX, ""},
+        {"", INT_MAX - 1, ""},
+        {"", INT_MIN, ""},
+        {"abc", INT_MIN, ""},
+        {"ab", 1, "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.texte << "\" " << c.nombre << " times");
+        EXPECT_EQ(c.expected, copies(c.texte, c.nombre));
+    }
+}
+
+TEST(maxEntier, YieldsA32BitValueForEveryReal) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        float premier, second;
+        int expected;
+    };
+    const Case cases[] = {
+        {nan, 5.0f, 5},  // 5 is taken: the first is not greater
+        {5.0f, nan, 0},
+        {nan, nan, 0},
+        {3e9f, 0.0f, INT_MAX},
+        {0.0f, infinity, INT_MAX},
+        {-infinity, -3e9f, INT_MIN},
+        {-3e9f, -infinity, INT_MIN},
+        {2147483520.0f, 0.0f, 2147483520},  // the largest single below 2^31
+        {2147483648.0f, 0.0f, INT_MAX},
+        {-2147483648.0f, -infinity, INT_MIN},
+        {-2147483904.0f, -infinity, INT_MIN},  // the next single below -2^31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.premier << " and " << c.second);
+        EXPECT_EQ(c.expected, maxEntier(c.premier, c.second));
+    }
 }
 
 // What ecrireEntier sends to standard output, captured through a pipe.

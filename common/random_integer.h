@@ -10,8 +10,10 @@
 std::int16_t ENTIERAUHASARD(std::int16_t lower, std::int16_t upper);
 
 // Series 2: the next draw r of std::rand (0 to 2^31 - 1) scaled onto the range:
-// lower + (r / 2^31 * (upper - lower + 1), truncated); r = 0 gives lower and
-// r = 2^31 - 1 gives upper. Callers pass lower <= upper.
+// lower + (r / 2^31 * (upper - lower + 1), truncated), the width formed without
+// overflow, so that every range stays within its bounds, INT_MIN to INT_MAX
+// included; r = 0 gives lower, and r = 2^31 - 1 gives upper for ranges of up
+// to 2^31 values. Callers pass lower <= upper.
 int entierAuHasard(int lower, int upper);
 
 // The scaling of entierAuHasard for a given draw r.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <map>
 
@@ -110,6 +111,47 @@ TEST(scaleDraw, MapsTheEndsOfTheDrawOntoTheEndsOfTheRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.r << " onto " << c.lower << " to " << c.upper);
         EXPECT_EQ(c.expected, scaleDraw(c.r, c.lower, c.upper));
+    }
+}
+
+// Ranges of more than 2^31 - 1 values: their width does not fit in an int.
+TEST(scaleDraw, MapsDrawsOntoRangesWiderThanAnInt) {
+    struct Case {
+        int r, lower, upper, expected;
+    };
+    const Case cases[] = {
+        {0, 0, INT_MAX, 0},
+        {1073741824, 0, INT_MAX, 1073741824},
+        {2147483647, 0, INT_MAX, INT_MAX},
+        {0, INT_MIN, -1, INT_MIN},
+        {2147483647, INT_MIN, -1, -1},
+        {0, -2000000000, 2000000000, -2000000000},
+        {1073741824, -2000000000, 2000000000, 0},
+        {2147483647, -2000000000, 2000000000, 1999999999},
+        {0, INT_MIN, INT_MAX, INT_MIN},
+        {1073741824, INT_MIN, INT_MAX, 0},
+        {2147483647, INT_MIN, INT_MAX, INT_MAX - 1},  // 2^32 values, 2^31 draws
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << " onto " << c.lower << " to " << c.upper);
+        EXPECT_EQ(c.expected, scaleDraw(c.r, c.lower, c.upper));
+    }
+}
+
+TEST(entierAuHasard, WideRangesStayWithinTheirBoundsOneDrawPerCall) {
+    for (const Range range : {Range{0, INT_MAX}, Range{-2000000000, 2000000000}, Range{INT_MIN, INT_MAX},
+                              Range{INT_MIN, 0}}) {
+        SCOPED_TRACE(testing::Message() << range.lower << " to " << range.upper);
+        std::srand(4242);
+        int sequence[1000];
+        for (int& r : sequence) r = std::rand();
+        std::srand(4242);
+        for (const int r : sequence) {
+            const int value = entierAuHasard(range.lower, range.upper);
+            EXPECT_EQ(scaleDraw(r, range.lower, range.upper), value);
+            EXPECT_GE(value, range.lower);
+            EXPECT_LE(value, range.upper);
+        }
     }
 }
 

@@ -51,8 +51,11 @@ const char* parametre(char** mots, int indice) {
 }
 
 // reel in fixed notation with six decimals, no blank around it:
-// 100.1 is written 100.099998.
+// 100.1 is written 100.099998. Zero is not negative and has no sign ("-0"
+// gives 0.000000); a negative amount too small for six decimals keeps its
+// "-" (-0.0000001 gives -0.000000).
 void ecrireReel(float reel) {
+    if (reel == 0) reel = 0;  // minus zero becomes zero
     std::printf("%f", static_cast<double>(reel));
 }
 

@@ -157,6 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
              " et si on arrondit : 3048980224 euros.\n"}),
     caseName);
 
+// Zero is written without a sign however it was typed; an amount below zero
+// keeps its "-" even when six decimals show only zeros.
+INSTANTIATE_TEST_SUITE_P(
+    SignOfZero, Monnaie2,
+    testing::Values(
+        Case{"ArgumentMinus0", {"-0"}, "", zero2},
+        Case{"TypedMinus0", {}, "-0\n", prompt + zero2},
+        Case{"ArgumentMinus0Point0", {"-0.0"}, "", zero2},
+        Case{"ArgumentBelowTheSinglePrecisionRangeIs0", {"-1e-50"}, "", zero2},
+        Case{"ArgumentMinus0Point0000001KeepsItsSign", {"-0.0000001"}, "",
+             "-0.000000  Francs font -0.000000  Euros \n"
+             " et si on arrondit : 0 euros.\n"},
+        Case{"TypedMinus0Point000001", {}, "-0.000001\n",
+             prompt +
+                 "-0.000001  Francs font -0.000000  Euros \n"
+                 " et si on arrondit : 0 euros.\n"}),
+    caseName);
+
 TEST(Monnaie1, ThePromptReachesThePipeBeforeAnyInput) {
     Session session({.program = "monnaie1"});
     EXPECT_BYTES(prompt, session.readOutput(prompt.size()));

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +31,105 @@ void check(bool ok, const char* what) {
 }
 
 constexpr auto runLimit = std::chrono::seconds(10);
+
+// The report of a traced run: a first word that is the number of reads
+// watched (-1 when the system does not let the program be traced), then the
+// result of each read request on descriptor 0.
+constexpr int maxReadsReported = 4096;
+
+// An integer argument of ptrace, which takes it in the place of a pointer.
+void* asData(long value) { return reinterpret_cast<void*>(value); }
+
+// Runs the program as a traced child, writes the report to `report` and ends
+// with the program's exit status (128 + the signal number when it was
+// killed). Where ptrace is missing (qemu-user) or cannot tell system calls
+// apart (PTRACE_GET_SYSCALL_INFO, Linux 5.3), the program runs untraced.
+[[noreturn]] void runTraced(const char* path, char* const argv[], int report) {
+    const pid_t program = ::fork();
+    if (program < 0) ::_exit(126);
+    if (program == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
+            // Leak checking stops the program's threads with ptrace, which a
+            // traced program cannot do: a sanitized program would end with an
+            // error of its own.
+            const char* options = ::getenv("ASAN_OPTIONS");
+            const std::string more = std::string(options ? options : "") + (options ? ":" : "") + "detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", more.c_str(), 1);
+        }
+        ::execv(path, argv);
+        ::_exit(127);
+    }
+    // The tracer keeps nothing but the report: its copy of the driver's end of
+    // the input pipe, for one, would keep the program from seeing the end of
+    // its input.
+    ::dup2(report, 0);
+    report = 0;
+    if (::close_range(1, ~0U, 0) != 0)
+        for (int fd = 1; fd < 1024; ++fd) ::close(fd);
+
+    static long long words[1 + maxReadsReported];
+    long long& count = words[0];
+    count = -1;
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    // The first stop is the one that follows the program's exec.
+    if (WIFSTOPPED(status) &&
+        ::ptrace(PTRACE_SETOPTIONS, program, nullptr, asData(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) == 0) {
+        count = 0;
+        bool readingInput = false;
+        // A signal that stopped the program is passed on when it resumes.
+        int pending = 0;
+        while (::ptrace(PTRACE_SYSCALL, program, nullptr, asData(pending)) == 0 &&
+               ::waitpid(program, &status, 0) == program && WIFSTOPPED(status)) {
+            pending = 0;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                pending = WSTOPSIG(status);
+                continue;
+            }
+            __ptrace_syscall_info info{};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, program, sizeof info, &info) <= 0) {
+                count = -1;
+                ::ptrace(PTRACE_DETACH, program, nullptr, nullptr);
+                break;
+            }
+            if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
+                readingInput = info.entry.nr == SYS_read && info.entry.args[0] == 0;
+            else if (info.op == PTRACE_SYSCALL_INFO_EXIT && readingInput && count < maxReadsReported)
+                words[++count] = info.exit.rval;
+        }
+    }
+    while (!WIFEXITED(status) && !WIFSIGNALED(status))
+        if (::waitpid(program, &status, 0) < 0) ::_exit(126);
+
+    const auto size = static_cast<std::size_t>(1 + std::max(count, 0LL)) * sizeof words[0];
+    if (::write(report, words, size) != static_cast<ssize_t>(size)) ::_exit(126);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// A pseudo-terminal pair in canonical mode (Ctrl-D ends the input) with echo
+// and output processing off.
+void openTerminal(int& master, int& slave) {
+    check(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+    termios settings{};
+    check(::tcgetattr(slave, &settings) == 0, "tcgetattr");
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    check(::tcsetattr(slave, TCSANOW, &settings) == 0, "tcsetattr");
+    for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// The reads of a traced program that has ended, as its tracer reported them.
+std::optional<std::vector<long long>> readsReported(int report) {
+    std::string bytes;
+    char chunk[4096];
+    ::fcntl(report, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(report, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
+    std::vector<long long> words(bytes.size() / sizeof(long long));
+    std::memcpy(words.data(), bytes.data(), words.size() * sizeof(long long));
+    if (words.empty() || words[0] < 0 || words.size() != static_cast<std::size_t>(words[0]) + 1) return std::nullopt;
+    return std::vector<long long>(words.begin() + 1, words.end());
+}
 
 }  // namespace
 
@@ -66,7 +171,7 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
 
 std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
 
-Session::Session(const Invocation& invocation) : packets_(invocation.countWrites) {
+Session::Session(const Invocation& invocation) : packets_(invocation.countWrites), terminal_(invocation.terminal) {
     // Writing to a program that has already ended must fail, not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
 
@@ -77,12 +182,23 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
     }
 
     int in[2], out[2], err[2];
-    check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
-    if (packets_)
-        check(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, out) == 0, "socketpair");
-    else
-        check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
+    if (invocation.terminal) {
+        // The program holds the terminal twice and the driver its master
+        // twice, so that each end closes as the pipes' ends do.
+        openTerminal(in[1], in[0]);
+        out[0] = ::fcntl(in[1], F_DUPFD_CLOEXEC, 0);
+        out[1] = ::fcntl(in[0], F_DUPFD_CLOEXEC, 0);
+        check(out[0] >= 0 && out[1] >= 0, "dup");
+    } else {
+        check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
+        if (packets_)
+            check(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, out) == 0, "socketpair");
+        else
+            check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
+    }
     check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
+    int report[2] = {-1, -1};
+    if (invocation.traceInputReads) check(::pipe2(report, O_CLOEXEC) == 0, "pipe");
 
     const std::string path = programPath(invocation.program);
     std::vector<std::string> words{path};
@@ -95,6 +211,10 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
     check(pid_ >= 0, "fork");
     if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
+        if (invocation.terminal) {
+            ::setsid();
+            ::ioctl(in[0], TIOCSCTTY, 0);
+        }
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -112,12 +232,15 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
         for (const auto& entry : invocation.environment) ::putenv(const_cast<char*>(entry.c_str()));
+        if (invocation.traceInputReads) runTraced(path.c_str(), argv.data(), report[1]);
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    if (report[1] >= 0) ::close(report[1]);
+    readReport_ = report[0];
     if (invocation.outputReaderGone) {
         ::close(out[0]);
         out[0] = -1;
@@ -133,7 +256,7 @@ Session::~Session() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {input_, output_, error_})
+    for (int fd : {input_, output_, error_, readReport_})
         if (fd >= 0) ::close(fd);
 }
 
@@ -155,6 +278,9 @@ void Session::send(std::string_view bytes) {
 }
 
 void Session::closeInput() {
+    // The terminal stays open until the session goes: closing it would hang
+    // it up and send the program SIGHUP.
+    if (terminal_) return;
     if (input_ >= 0) ::close(input_);
     input_ = -1;
 }
@@ -218,6 +344,7 @@ Outcome Session::finish() {
     }
     outcome_.output = output_bytes_;
     outcome_.status = status_;
+    if (readReport_ >= 0 && !running()) outcome_.inputReads = readsReported(readReport_);
     return outcome_;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,15 @@ struct Invocation {
     // SIGXFSZ is then ignored, so that writing past it fails with EFBIG).
     std::uint64_t addressSpaceLimit = 0;
     std::uint64_t fileSizeLimit = 0;
+    // Standard input and output are a pseudo-terminal in canonical mode, with
+    // echo and output processing off so that the output holds the program's
+    // bytes; standard error stays a pipe. send() types on it ("\x04" is
+    // Ctrl-D), and closing the input does not end it: the program ends only by
+    // itself or when it is killed.
+    bool terminal = false;
+    // The read requests on descriptor 0 are watched from outside (ptrace):
+    // Outcome::inputReads then holds their results.
+    bool traceInputReads = false;
 };
 
 struct Outcome {
@@ -56,6 +66,10 @@ struct Outcome {
     int status = -1;  // the exit status; 128 + the signal number when killed
     std::vector<std::string> writes;
     bool timedOut = false;
+    // With traceInputReads: the result of each read request on descriptor 0
+    // in order (the byte count, or -errno); no value at all when the system
+    // does not let the driver watch the program (no ptrace, as under qemu-user).
+    std::optional<std::vector<long long>> inputReads;
 };
 
 // The environment entries that make a program's successive readings of the
@@ -93,7 +107,9 @@ private:
     int input_ = -1;
     int output_ = -1;
     int error_ = -1;
+    int readReport_ = -1;
     bool packets_ = false;
+    bool terminal_ = false;
     bool ended_ = false;
     int status_ = -1;
     std::string output_bytes_;

@@ -40,20 +40,38 @@ void appendByte(Chaine& texte, int c) {
     texte.append(std::string_view(&byte, 1));
 }
 
+// The input as one readReal call sees it: once the input has ended during the
+// call, the call asks the system for nothing more, so that one end of input
+// (one Ctrl-D at a terminal) ends the number.
+class TokenInput {
+public:
+    int peek() {
+        if (ended_) return InputBuffer::endOfInput;
+        const int c = standardInput.peek();
+        ended_ = c == InputBuffer::endOfInput;
+        return c;
+    }
+
+    void take() { standardInput.take(); }
+
+private:
+    bool ended_ = false;
+};
+
 // Takes the run of digits at the front of the input into the token.
-void takeDigits(Chaine& token) {
-    for (int c = standardInput.peek(); isDigit(c); c = standardInput.peek()) {
+void takeDigits(TokenInput& input, Chaine& token) {
+    for (int c = input.peek(); isDigit(c); c = input.peek()) {
         appendByte(token, c);
-        standardInput.take();
+        input.take();
     }
 }
 
 // Takes a "+" or "-" at the front of the input into the token.
-void takeSign(Chaine& token) {
-    const int c = standardInput.peek();
+void takeSign(TokenInput& input, Chaine& token) {
+    const int c = input.peek();
     if (c == '+' || c == '-') {
         appendByte(token, c);
-        standardInput.take();
+        input.take();
     }
 }
 
@@ -81,25 +99,26 @@ void skipLine() {
 }
 
 double readReal() {
-    int c = standardInput.peek();
+    TokenInput input;
+    int c = input.peek();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        standardInput.take();
-        c = standardInput.peek();
+        input.take();
+        c = input.peek();
     }
 
     Chaine token;
-    takeSign(token);
-    takeDigits(token);
-    if (standardInput.peek() == '.') {
+    takeSign(input, token);
+    takeDigits(input, token);
+    if (input.peek() == '.') {
         appendByte(token, '.');
-        standardInput.take();
-        takeDigits(token);
+        input.take();
+        takeDigits(input, token);
     }
-    if (c = standardInput.peek(); c == 'E' || c == 'e') {
+    if (c = input.peek(); c == 'E' || c == 'e') {
         appendByte(token, 'E');
-        standardInput.take();
-        takeSign(token);
-        takeDigits(token);
+        input.take();
+        takeSign(input, token);
+        takeDigits(input, token);
     }
 
     const auto conversion = textToReal(token);

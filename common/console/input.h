@@ -18,7 +18,8 @@ void skipLine();
 
 // Skips blanks, tabs and line ends (an empty line keeps it waiting), takes a
 // number ([sign] digits [. digits] [E [sign] digits]) and leaves the byte that
-// stopped it unread: '12,5' yields 12 and leaves ',5'. A token that is not a
-// number ('abc', '-', '12.', nothing before end of input) ends the program with
-// run-time error 106.
+// stopped it unread: '12,5' yields 12 and leaves ',5'. Once the input ends
+// during the call, the token so far is converted without another read request.
+// A token that is not a number ('abc', '-', '12.', nothing before end of input)
+// ends the program with run-time error 106.
 double readReal();

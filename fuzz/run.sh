@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzzing harnesses with clang in build/fuzz and runs each of them,
+# one after the other, for a bounded time:
+#
+#     fuzz/run.sh [SECONDS_PER_HARNESS]      (default 60)
+#
+# Each harness starts from its seeds in fuzz/corpus/<name>/ and keeps what it
+# finds in build/fuzz/corpus/<name>/. A crash, a hang (10 s on one input) or a
+# sanitizer report stops the run with a status other than 0; the input that
+# caused it is saved under build/fuzz/artifacts/. Needs clang++ and
+# libclang-rt-14-dev.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=build/fuzz
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DEXERCICES_FUZZ=ON -DEXERCICES_TESTS=OFF >/dev/null
+cmake --build "$build" --target fuzzers -j "$(nproc)"
+
+mkdir -p "$build/artifacts"
+for source in fuzz/*_fuzzer.cc; do
+    name=$(basename "$source" _fuzzer.cc)
+    mkdir -p "$build/corpus/$name"
+    echo "fuzz/run.sh: ${name}_fuzzer for $seconds s"
+    "$build/bin/${name}_fuzzer" "$build/corpus/$name" "fuzz/corpus/$name" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1
+done
