@@ -25,6 +25,36 @@ void check(bool ok, const char* what) {
 
 constexpr auto runLimit = std::chrono::seconds(10);
 
+// The emulator that runs the programs in a cross build, its words separated
+// by blanks; empty in a native build.
+#ifndef PROGRAM_EMULATOR
+#define PROGRAM_EMULATOR ""
+#endif
+constexpr std::string_view emulator = PROGRAM_EMULATOR;
+
+// In a cross build the program runs under the emulator. An environment entry
+// for the dynamic loader (LD_PRELOAD of a target library) must then reach the
+// program's loader, not the emulator's own: the emulator is handed it (-E).
+// Other entries go through the environment, which the emulator passes on to
+// the program (its -E takes no value with a comma).
+bool forTheLoader(const std::string& entry) { return !emulator.empty() && entry.starts_with("LD_"); }
+
+// The words that start the program: the emulator's first in a cross build.
+std::vector<std::string> commandLine(const std::string& path, const Invocation& invocation) {
+    std::vector<std::string> words;
+    std::istringstream emulatorWords{std::string(emulator)};
+    for (std::string word; emulatorWords >> word;) words.push_back(word);
+    for (const auto& entry : invocation.environment) {
+        if (forTheLoader(entry)) {
+            words.push_back("-E");
+            words.push_back(entry);
+        }
+    }
+    words.push_back(path);
+    words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
+    return words;
+}
+
 }  // namespace
 
 ScratchDirectory::ScratchDirectory() {
@@ -83,9 +113,7 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
         check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
     check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
 
-    const std::string path = programPath(invocation.program);
-    std::vector<std::string> words{path};
-    words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
+    std::vector<std::string> words = commandLine(programPath(invocation.program), invocation);
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -99,8 +127,9 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
         ::dup2(err[1], 2);
         if (invocation.closedInput) ::close(0);
         if (invocation.closedOutput) ::close(1);
-        for (const auto& entry : invocation.environment) ::putenv(const_cast<char*>(entry.c_str()));
-        ::execv(path.c_str(), argv.data());
+        for (const auto& entry : invocation.environment)
+            if (!forTheLoader(entry)) ::putenv(const_cast<char*>(entry.c_str()));
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
