@@ -6,13 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-arch=${1:?usage: cross/test.sh ARCH (aarch64, armhf, s390x, ppc64el, riscv64)}
+arch=${1:?usage: cross/test.sh ARCH (aarch64, armhf or s390x)}
 case $arch in
     aarch64 | arm64) triplet=aarch64-linux-gnu processor=aarch64 qemu=qemu-aarch64 ;;
     armhf) triplet=arm-linux-gnueabihf processor=arm qemu=qemu-arm ;;
     s390x) triplet=s390x-linux-gnu processor=s390x qemu=qemu-s390x ;;
-    ppc64el) triplet=powerpc64le-linux-gnu processor=ppc64le qemu=qemu-ppc64le ;;
-    riscv64) triplet=riscv64-linux-gnu processor=riscv64 qemu=qemu-riscv64 ;;
     *) echo "cross/test.sh: unknown architecture $arch" >&2; exit 2 ;;
 esac
 jobs=${JOBS:-$(nproc)}

@@ -5,23 +5,23 @@
 #include <utility>
 
 // How the rule is computed. A double is taken apart into sign, exponent and
-// significand; that is exact, and a double fits with room to spare in the
-// extended form used here: a 64-bit significand whose top bit is the integer
-// bit, and an exponent kept in an int, so no result of one operation on two
-// doubles can overflow or underflow it (the 80-bit format has 15 exponent bits,
-// as wide for these operands). Each operation then forms its exact result in
-// 128 bits from the significands, with integers only: the sum by aligning the
-// smaller operand, the product from four 32-bit partial products, the quotient
-// by long division one bit at a time. Bits that fall off the 128 are only ever
-// known as "something nonzero", so they are folded into the lowest bit (the
-// sticky bit); that bit lies so far below the 64th that it can still tip a
-// rounding which would otherwise be an exact tie, and nothing else. The exact
-// result is rounded once to 64 bits, to nearest with ties to even, and the
-// extended value is rounded a second time to the destination format, double or
-// single, again to nearest with ties to even. Rounding twice is the point: it
-// is what the 80-bit unit does, and in rare cases it gives another last bit
-// than a single rounding to double would. A value below the normal range of
-// the destination is rounded at the precision its subnormal form has left; one
+// significand, and held exactly in the extended form used here: a 64-bit
+// significand whose top bit is the integer bit, and an exponent in an int. The
+// 80-bit format's exponent has 15 bits, and no operation on two doubles
+// overflows or underflows it, so its range never shows and an int stands in
+// for it. Each operation then forms its exact result in 128 bits from the
+// significands, with integers only: the sum by aligning the smaller operand,
+// the product from four 32-bit partial products, the quotient by long division
+// one bit at a time. Bits that fall off the 128 are only ever known as
+// "something nonzero", so they are folded into the lowest bit (the sticky
+// bit); that bit lies so far below the 64th that it can still tip a rounding
+// which would otherwise be an exact tie, and nothing else. The exact result is
+// rounded once to 64 bits, to nearest with ties to even, and the extended
+// value is rounded a second time to the destination format, double or single,
+// again to nearest with ties to even. Rounding twice is the point: it is what
+// the 80-bit unit does, and in rare cases it gives another last bit than a
+// single rounding to double would. A value below the normal range of the
+// destination is rounded at the precision its subnormal form has left; one
 // beyond its range becomes an infinity.
 
 namespace {
