@@ -4,6 +4,8 @@
 # make install: build the programs and install them with their manual pages
 #               under PREFIX (default /usr/local), itself under DESTDIR if given.
 # make package: build the Debian package, build/release/*.deb.
+# make cross ARCH=aarch64: cross-build for another Debian architecture and run
+#               all tests under qemu-user (see cross/test.sh).
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -11,7 +13,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test test-plain test-sanitized install package clean
+.PHONY: demo release test test-plain test-sanitized install package cross clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -32,6 +34,10 @@ install: release
 
 package:
 	cmake --workflow --preset package
+
+ARCH ?= aarch64
+cross:
+	JOBS=$(JOBS) cross/test.sh $(ARCH)
 
 clean:
 	rm -rf build

@@ -11,30 +11,12 @@
 // taken as they are: the lines then read 'inf', '-inf' or 'nan' where the
 // numbers would stand.
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
+#include "common/console/extended.h"
 #include "common/format.h"
-
-namespace {
-
-// x rounded to single precision, to nearest with ties to even. A finite
-// value beyond the largest single-precision real becomes that real or an
-// infinity, as the hardware rounding does; it is sorted out before the
-// conversion because C++ leaves converting such a value undefined.
-float enSimple(long double x) {
-    constexpr long double moitieAuDela = 0x1.ffffffp127L;  // FLT_MAX plus half its last unit
-    if (x >= moitieAuDela) return std::numeric_limits<float>::infinity();
-    if (x <= -moitieAuDela) return -std::numeric_limits<float>::infinity();
-    if (x > FLT_MAX) return FLT_MAX;
-    if (x < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(x);
-}
-
-}  // namespace
 
 // One line of standard input, at most 129 bytes of it (a longer line leaves
 // its rest unread), read as far as it forms a number. 0 when the line holds no
@@ -42,7 +24,7 @@ float enSimple(long double x) {
 float lireReel() {
     char ligne[130];
     if (std::fgets(ligne, sizeof ligne, stdin) == nullptr) return 0;
-    return enSimple(std::strtod(ligne, nullptr));
+    return extended::toSingle(std::strtod(ligne, nullptr));
 }
 
 // The command-line word at indice; 1 is the first argument.
@@ -67,21 +49,21 @@ int main(int argc, char** argv) {
         std::fputs(" Quel est le montant en Francs ? ", stdout);
         francs = lireReel();
     } else {
-        francs = enSimple(std::strtod(parametre(argv, 1), nullptr));
+        francs = extended::toSingle(std::strtod(parametre(argv, 1), nullptr));
     }
 
     // The quotient is taken with a 64-bit significand and only then rounded
     // to single precision; so is the sum below, rounded to double before the
-    // floor. Spelling out long double keeps the compiler from choosing.
-    euros = enSimple(static_cast<long double>(francs) / static_cast<long double>(taux));
+    // floor.
+    euros = extended::divideToSingle(francs, taux);
     ecrireReel(francs);
     std::fputs("  Francs font ", stdout);
     ecrireReel(euros);
     std::fputs("  Euros \n", stdout);
 
     std::fputs(" et si on arrondit : ", stdout);
-    const double somme = static_cast<double>(static_cast<long double>(euros) + 0.5L);
-    arrondi = enSimple(std::floor(somme));
+    const double somme = extended::add(euros, 0.5);
+    arrondi = extended::toSingle(std::floor(somme));
     ecrireEntier(arrondi);
     std::fputs(" euros.\n", stdout);
     return 0;

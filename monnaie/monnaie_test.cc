@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/driver.h"
@@ -173,6 +174,63 @@ INSTANTIATE_TEST_SUITE_P(
              prompt +
                  "-0.000001  Francs font -0.000000  Euros \n"
                  " et si on arrondit : 0 euros.\n"}),
+    caseName);
+
+// Amounts whose printed digits hang on every rounding step: both programs
+// print these bytes on every machine, the amount given as argument or typed.
+struct Amount {
+    const char* name;
+    std::string amount;
+    std::string output1;  // monnaie1's two lines
+    std::string output2;  // monnaie2's
+};
+
+void PrintTo(const Amount& c, std::ostream* out) { *out << c.name; }
+
+class EveryMachine : public testing::TestWithParam<Amount> {};
+
+TEST_P(EveryMachine, PrintsTheSameBytes) {
+    const auto& c = GetParam();
+    for (const auto& [program, output] : {std::pair{"monnaie1", c.output1}, std::pair{"monnaie2", c.output2}}) {
+        SCOPED_TRACE(program);
+        EXPECT_BYTES(output, run({.program = program, .arguments = {c.amount}}).output);
+        EXPECT_BYTES(prompt + output, run({.program = program, .input = c.amount + "\n"}).output);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, EveryMachine,
+    testing::Values(
+        Amount{"Of100", "100", hundred1, hundred2},
+        Amount{"Of42", "42",
+               " 4.200000000000001E+001 Francs font  6.402858723971236E+000 euros.\n"
+               " et si on arrondit :    6 euros.\n",
+               "42.000000  Francs font 6.402859  Euros \n"
+               " et si on arrondit : 6 euros.\n"},
+        Amount{"Of4841Point69409", "4841.69409",
+               " 4.841694090000001E+003 Francs font  7.381115057846782E+002 euros.\n"
+               " et si on arrondit :  738 euros.\n",
+               "4841.693848  Francs font 738.111450  Euros \n"
+               " et si on arrondit : 738 euros.\n"},
+        Amount{"Of1e300", "1e300",
+               " 1.000000000000001E+300 Francs font  1.524490172374105E+299 euros.\n"
+               " et si on arrondit :    0 euros.\n",
+               infinite2},
+        Amount{"Of0Point1", "0.1",
+               " 1.000000000000000E-001 Francs font  1.524490172374104E-002 euros.\n"
+               " et si on arrondit :    0 euros.\n",
+               "0.100000  Francs font 0.015245  Euros \n"
+               " et si on arrondit : 0 euros.\n"},
+        Amount{"OfMinus7Point5", "-7.5",
+               "-7.500000000000000E+000 Francs font -1.143367629280578E+000 euros.\n"
+               " et si on arrondit :    0 euros.\n",
+               "-7.500000  Francs font -1.143368  Euros \n"
+               " et si on arrondit : -1 euros.\n"},
+        Amount{"Of32767Point5e3", "32767.5e3",
+               " 3.276750000000000E+007 Francs font  4.995373172326845E+006 euros.\n"
+               " et si on arrondit : 14637 euros.\n",
+               "32767500.000000  Francs font 4995373.000000  Euros \n"
+               " et si on arrondit : 4995373 euros.\n"}),
     caseName);
 
 TEST(Monnaie1, ThePromptReachesThePipeBeforeAnyInput) {

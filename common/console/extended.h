@@ -1,40 +1,37 @@
 // The arithmetic rule of the series-1 reals: each operation is evaluated with a
-// 64-bit significand (the x87 extended format) and its result is then rounded to
-// double, to nearest with ties to even. Every real computation of the series-1
-// layer and programs goes through these functions, so the printed digits do not
-// depend on what the compiler would choose.
+// 64-bit significand (the 80-bit extended format) and its result is then rounded
+// to double, to nearest with ties to even. Every real computation of the
+// series-1 layer and programs goes through these functions, so the printed
+// digits depend neither on the compiler nor on the machine.
+//
+// The operations are exact for every pair of doubles: results that become
+// subnormal or overflow in double, signed zeros, infinities and NaN come out as
+// the x87 unit of x86 processors gives them. A NaN operand keeps its sign and
+// payload (a signalling one is made quiet); of two NaN operands the one with the
+// greater payload wins, the positive one on equal payloads; an invalid
+// operation (infinity minus infinity, 0 times infinity, 0/0, infinity over
+// infinity) gives the negative quiet NaN with no payload.
 #pragma once
-
-#include <limits>
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "series-1 reals need long double to be the x87 extended format "
-              "(64-bit significand); on this platform their printed digits would differ");
 
 namespace extended {
 
-inline double add(double a, double b) {
-    return static_cast<double>(static_cast<long double>(a) + static_cast<long double>(b));
-}
+double add(double a, double b);
+double subtract(double a, double b);
+double multiply(double a, double b);
+double divide(double a, double b);
 
-inline double subtract(double a, double b) {
-    return static_cast<double>(static_cast<long double>(a) - static_cast<long double>(b));
-}
-
-inline double multiply(double a, double b) {
-    return static_cast<double>(static_cast<long double>(a) * static_cast<long double>(b));
-}
-
-inline double divide(double a, double b) {
-    return static_cast<double>(static_cast<long double>(a) / static_cast<long double>(b));
-}
-
-// sum + digit * weight with a single rounding of the sum: the product of a
-// digit and a double is exact with a 64-bit significand and is not rounded
+// sum + digit * weight with a single rounding of the sum: the product, exact
+// with a 64-bit significand for a digit and a double, is not rounded to double
 // before it is added.
-inline double addProduct(double sum, double digit, double weight) {
-    const long double product = static_cast<long double>(digit) * static_cast<long double>(weight);
-    return static_cast<double>(static_cast<long double>(sum) + product);
-}
+double addProduct(double sum, double digit, double weight);
+
+// a / b evaluated with a 64-bit significand, then rounded to single precision
+// (to nearest, ties to even; beyond the single range it becomes an infinity).
+float divideToSingle(double a, double b);
+
+// x rounded to single precision, to nearest with ties to even: from FLT_MAX
+// plus half its last unit on, an infinity; subnormal results rounded at their
+// own precision.
+float toSingle(double x);
 
 }  // namespace extended
