@@ -32,21 +32,133 @@ void check(bool ok, const char* what) {
 
 constexpr auto runLimit = std::chrono::seconds(10);
 
-        if (invocation.addressSpaceLimit > 0) {
-            const auto bytes = static_cast<rlim_t>(invocation.addressSpaceLimit);
-            const rlimit limit{bytes, bytes};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+// The report of a traced run: a first word that is the number of reads
+// watched (-1 when the system does not let the program be traced), then the
+// result of each read request on descriptor 0.
+constexpr int maxReadsReported = 4096;
+
+// An integer argument of ptrace, which takes it in the place of a pointer.
+void* asData(long value) { return reinterpret_cast<void*>(value); }
+
+// Runs the program as a traced child, writes the report to `report` and ends
+// with the program's exit status (128 + the signal number when it was
+// killed). Where ptrace is missing (qemu-user) or cannot tell system calls
+// apart (PTRACE_GET_SYSCALL_INFO, Linux 5.3), the program runs untraced.
+[[noreturn]] void runTraced(const char* path, char* const argv[], int report) {
+    const pid_t program = ::fork();
+    if (program < 0) ::_exit(126);
+    if (program == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
+            // Leak checking stops the program's threads with ptrace, which a
+            // traced program cannot do: a sanitized program would end with an
+            // error of its own.
+            const char* options = ::getenv("ASAN_OPTIONS");
+            const std::string more = std::string(options ? options : "") + (options ? ":" : "") + "detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", more.c_str(), 1);
         }
-        if (invocation.fileSizeLimit > 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const auto bytes = static_cast<rlim_t>(invocation.fileSizeLimit);
-            const rlimit limit{bytes, bytes};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        ::execv(path, argv);
+        ::_exit(127);
+    }
+    // The tracer keeps nothing but the report: its copy of the driver's end of
+    // the input pipe, for one, would keep the program from seeing the end of
+    // its input.
+    ::dup2(report, 0);
+    report = 0;
+    if (::close_range(1, ~0U, 0) != 0)
+        for (int fd = 1; fd < 1024; ++fd) ::close(fd);
+
+    static long long words[1 + maxReadsReported];
+    long long& count = words[0];
+    count = -1;
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    // The first stop is the one that follows the program's exec.
+    if (WIFSTOPPED(status) &&
+        ::ptrace(PTRACE_SETOPTIONS, program, nullptr, asData(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) == 0) {
+        count = 0;
+        bool readingInput = false;
+        // A signal that stopped the program is passed on when it resumes.
+        int pending = 0;
+        while (::ptrace(PTRACE_SYSCALL, program, nullptr, asData(pending)) == 0 &&
+               ::waitpid(program, &status, 0) == program && WIFSTOPPED(status)) {
+            pending = 0;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                pending = WSTOPSIG(status);
+                continue;
+            }
+            __ptrace_syscall_info info{};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, program, sizeof info, &info) <= 0) {
+                count = -1;
+                ::ptrace(PTRACE_DETACH, program, nullptr, nullptr);
+                break;
+            }
+            if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
+                readingInput = info.entry.nr == SYS_read && info.entry.args[0] == 0;
+            else if (info.op == PTRACE_SYSCALL_INFO_EXIT && readingInput && count < maxReadsReported)
+                words[++count] = info.exit.rval;
         }
-        for (const auto& entry : invocation.environment)
-            if (!forTheLoader(entry)) ::putenv(const_cast<char*>(entry.c_str()));
-        if (invocation.traceInputReads) runTraced(argv[0], argv.data(), report[1]);
-        ::execv(argv[0], argv.data());
+    }
+    while (!WIFEXITED(status) && !WIFSIGNALED(status))
+        if (::waitpid(program, &status, 0) < 0) ::_exit(126);
+
+    const auto size = static_cast<std::size_t>(1 + std::max(count, 0LL)) * sizeof words[0];
+    if (::write(report, words, size) != static_cast<ssize_t>(size)) ::_exit(126);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// A pseudo-terminal pair in canonical mode (Ctrl-D ends the input) with echo
+// and output processing off.
+void openTerminal(int& master, int& slave) {
+    check(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+    termios settings{};
+    check(::tcgetattr(slave, &settings) == 0, "tcgetattr");
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    check(::tcsetattr(slave, TCSANOW, &settings) == 0, "tcsetattr");
+    for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// The reads of a traced program that has ended, as its tracer reported them.
+std::optional<std::vector<long long>> readsReported(int report) {
+    std::string bytes;
+    char chunk[4096];
+    ::fcntl(report, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(report, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
+    std::vector<long long> words(bytes.size() / sizeof(long long));
+    std::memcpy(words.data(), bytes.data(), words.size() * sizeof(long long));
+    if (words.empty() || words[0] < 0 || words.size() != static_cast<std::size_t>(words[0]) + 1) return std::nullopt;
+    return std::vector<long long>(words.begin() + 1, words.end());
+}
+
+// The emulator that runs the programs in a cross build, its words separated
+// by blanks; empty in a native build.
+#ifndef PROGRAM_EMULATOR
+#define PROGRAM_EMULATOR ""
+#endif
+constexpr std::string_view emulator = PROGRAM_EMULATOR;
+
+// In a cross build the program runs under the emulator. An environment entry
+// for the dynamic loader (LD_PRELOAD of a target library) must then reach the
+// program's loader, not the emulator's own: the emulator is handed it (-E).
+// Other entries go through the environment, which the emulator passes on to
+// the program (its -E takes no value with a comma).
+bool forTheLoader(const std::string& entry) { return !emulator.empty() && entry.starts_with("LD_"); }
+
+// The words that start the program: the emulator's first in a cross build.
+std::vector<std::string> commandLine(const std::string& path, const Invocation& invocation) {
+    std::vector<std::string> words;
+    std::istringstream emulatorWords{std::string(emulator)};
+    for (std::string word; emulatorWords >> word;) words.push_back(word);
+    for (const auto& entry : invocation.environment) {
+        if (forTheLoader(entry)) {
+            words.push_back("-E");
+            words.push_back(entry);
+        }
+    }
+    words.push_back(path);
+    words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
+    return words;
 }
 
 }  // namespace
