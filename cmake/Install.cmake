@@ -66,5 +66,6 @@ if(EXERCICES_TESTS)
   target_compile_definitions(manpage_test PRIVATE SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
   # Installs this build into a temporary prefix and runs the installed programs.
-  add_test(NAME install COMMAND bash ${PROJECT_SOURCE_DIR}/testing/install_test.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME install COMMAND bash ${PROJECT_SOURCE_DIR}/testing/install_test.sh ${CMAKE_BINARY_DIR}
+           ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()

@@ -432,6 +432,7 @@ constexpr bool sanitized = false;
 // a sparse file: 256 MiB of zero bytes that take no room on the disk.
 TEST(interclassement, LineBeyondTheMemoryLimit) {
     if (sanitized) GTEST_SKIP() << "a sanitized program needs more address space than the limit";
+    if (programsEmulated()) GTEST_SKIP() << "the emulator does not pass address-space limits on to the program";
     constexpr std::uint64_t limit = 128 << 20;
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         SCOPED_TRACE(program);

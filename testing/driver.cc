@@ -201,6 +201,8 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
 
 std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
 
+bool programsEmulated() { return !emulator.empty(); }
+
 Session::Session(const Invocation& invocation) : packets_(invocation.countWrites), terminal_(invocation.terminal) {
     // Writing to a program that has already ended must fail, not kill the test.
     ::signal(SIGPIPE, SIG_IGN);

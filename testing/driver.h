@@ -79,6 +79,11 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 // The full path of a built program.
 std::string programPath(const std::string& program);
 
+// True when the programs run under an emulator (a cross build). The emulator
+// keeps some of the system's services to itself: address-space limits, for
+// one, do not reach the program.
+bool programsEmulated();
+
 // Runs the program to its end (at most ten seconds, then it is killed).
 Outcome run(const Invocation& invocation);
 

@@ -2,9 +2,12 @@
 # Installs a build into a temporary prefix, then under a staging directory as
 # a packager does, and checks that exactly the thirteen programs and their
 # manual pages are installed, and that the installed programs run from
-# another directory: install_test.sh BUILD_DIR
+# another directory: install_test.sh BUILD_DIR [EMULATOR...]
+# In a cross build the installed programs run under the emulator given after
+# the build directory.
 set -euo pipefail
-build=$(cd "${1:?usage: install_test.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: install_test.sh BUILD_DIR [EMULATOR...]}" && pwd)
+emulator=("${@:2}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unset DESTDIR
@@ -41,21 +44,23 @@ done
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"
 export PATH="$scratch/prefix/bin:$PATH"
-[ "$(monnaie1 100)" = " 1.000000000000000E+002 Francs font  1.524490172374104E+001 euros.
+# Runs an installed program found on PATH, under the emulator if there is one.
+run() { "${emulator[@]}" "$(command -v "$1")" "${@:2}"; }
+[ "$(run monnaie1 100)" = " 1.000000000000000E+002 Francs font  1.524490172374104E+001 euros.
  et si on arrondit :   15 euros." ] || fail "monnaie1 100 printed something else"
 for p in repartition1 repartition2 motif2 plusGrand1 plusGrand2 doublement1; do
-    "$p" </dev/null >out || fail "$p failed"
+    run "$p" </dev/null >out || fail "$p failed"
     [ -s out ] || fail "$p printed nothing"
 done
 for p in produits1 produits2 monnaie2 accueil2; do
-    echo 7 | "$p" >out || fail "$p failed"
+    echo 7 | run "$p" >out || fail "$p failed"
     [ -s out ] || fail "$p printed nothing"
 done
 for p in interclassement3 interclassement2; do
     printf '1 abricot\n' >triFus.f1
     printf '2 banane\n' >triFus.f2
     rm -f triFus.f3
-    "$p" >out || fail "$p failed"
+    run "$p" >out || fail "$p failed"
     [ "$(cat triFus.f3)" = " (fic1) 1 abricot
  (fic2) 2 banane" ] || fail "$p did not merge the files of the working directory"
 done
