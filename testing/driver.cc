@@ -1,5 +1,6 @@
 #include "testing/driver.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,7 +64,26 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
+std::string programPath(const std::string& program) {
+    const char* directory = std::getenv("EXERCICES_PROGRAM_DIR");
+    return std::string(directory != nullptr && *directory != '\0' ? directory : PROGRAM_DIR) + "/" + program;
+}
+
+bool dynamicallyLinked(const std::string& program) {
+    // A program that names an interpreter (the dynamic loader) in its program
+    // headers is started by it; a static one is not.
+    std::ifstream file(programPath(program), std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header))
+        throw std::runtime_error("cannot read " + programPath(program));
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) break;
+        if (segment.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
 
 Session::Session(const Invocation& invocation) : packets_(invocation.countWrites) {
     // Writing to a program that has already ended must fail, not kill the test.
@@ -99,7 +119,12 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
         ::dup2(err[1], 2);
         if (invocation.closedInput) ::close(0);
         if (invocation.closedOutput) ::close(1);
-        for (const auto& entry : invocation.environment) ::putenv(const_cast<char*>(entry.c_str()));
+        for (const auto& entry : invocation.environment) {
+            if (entry.find('=') == std::string::npos)
+                ::unsetenv(entry.c_str());
+            else
+                ::putenv(const_cast<char*>(entry.c_str()));
+        }
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }

@@ -30,7 +30,7 @@ private:
 };
 
 struct Invocation {
-    std::string program;             // a program name: it is looked up in PROGRAM_DIR
+    std::string program;             // a program name: see programPath
     std::vector<std::string> arguments;
     std::string input;               // written to standard input, which is then closed
     std::filesystem::path directory; // working directory; a fresh one when empty
@@ -41,7 +41,7 @@ struct Invocation {
     // the program's write requests: Outcome::writes then holds one entry per
     // request.
     bool countWrites = false;
-    std::vector<std::string> environment;  // extra NAME=value entries
+    std::vector<std::string> environment;  // extra NAME=value entries; a bare NAME removes that variable
 };
 
 struct Outcome {
@@ -56,8 +56,14 @@ struct Outcome {
 // clock (time()) see the given seconds since 1970, the last one repeating.
 std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 
-// The full path of a built program.
+// The full path of a built program: in the folder named by the environment
+// variable EXERCICES_PROGRAM_DIR when it is set, so that the tests can run the
+// programs of another build, else in the folder this build puts them in.
 std::string programPath(const std::string& program);
+
+// True when the program is linked with shared libraries, so that a library
+// preloaded into it (as fixedClock does) takes effect.
+bool dynamicallyLinked(const std::string& program);
 
 // Runs the program to its end (at most ten seconds, then it is killed).
 Outcome run(const Invocation& invocation);
