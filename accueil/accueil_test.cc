@@ -185,8 +185,7 @@ const ClockCase clockCases[] = {
 class accueil2Clock : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(accueil2Clock, WritesTheDateAndTimeOfItsReadings) {
-    if (!dynamicallyLinked("accueil2"))
-        GTEST_SKIP() << "accueil2 is statically linked: the fixed clock, a preloaded library, cannot replace its clock";
+    SKIP_UNLESS_CLOCK_CAN_BE_FIXED("accueil2");
     const ClockCase& c = GetParam();
     auto environment = fixedClock({c.dateSecond, c.timeSecond});
     environment.push_back(c.zone);

@@ -58,16 +58,16 @@ bool ScratchDirectory::exists(const std::string& name) const { return fs::exists
 
 std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
     std::string list;
-    for (const auto second : seconds) list += (list.empty() ? "" : ",") + std::to_string(second);
+    for (const auto second : seconds) {
+        if (!list.empty()) list += ',';
+        list += std::to_string(second);
+    }
     return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + list,
             // A sanitized program wants its runtime first among the libraries.
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-std::string programPath(const std::string& program) {
-    const char* directory = std::getenv("EXERCICES_PROGRAM_DIR");
-    return std::string(directory != nullptr && *directory != '\0' ? directory : PROGRAM_DIR) + "/" + program;
-}
+std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
 
 bool dynamicallyLinked(const std::string& program) {
     // A program that names an interpreter (the dynamic loader) in its program

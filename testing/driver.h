@@ -30,7 +30,7 @@ private:
 };
 
 struct Invocation {
-    std::string program;             // a program name: see programPath
+    std::string program;             // a program name: it is looked up in PROGRAM_DIR
     std::vector<std::string> arguments;
     std::string input;               // written to standard input, which is then closed
     std::filesystem::path directory; // working directory; a fresh one when empty
@@ -56,9 +56,14 @@ struct Outcome {
 // clock (time()) see the given seconds since 1970, the last one repeating.
 std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 
-// The full path of a built program: in the folder named by the environment
-// variable EXERCICES_PROGRAM_DIR when it is set, so that the tests can run the
-// programs of another build, else in the folder this build puts them in.
+// Skips the current test when the program is linked statically: a preloaded
+// library, the fixed clock, cannot replace its clock.
+#define SKIP_UNLESS_CLOCK_CAN_BE_FIXED(program)                                            \
+    if (!dynamicallyLinked(program))                                                       \
+    GTEST_SKIP() << (program) << " is statically linked: the fixed clock, a preloaded "   \
+                                 "library, cannot replace its clock"
+
+// The full path of a built program.
 std::string programPath(const std::string& program);
 
 // True when the program is linked with shared libraries, so that a library
