@@ -1,8 +1,8 @@
 # Test executables. Most of their build time goes into GoogleTest's headers and
 # its macros, so the test sources (the files named *_test.cc) are compiled
 # apart from the code under test:
-# - without optimization, which would only slow their compilation: the code
-#   under test keeps the build type's flags;
+# - without optimization and debugging information, which would only slow
+#   their compilation: the code under test keeps the build type's flags;
 # - with GoogleTest and the test driver precompiled once per build, in a
 #   header that every test source reuses;
 # - in the sanitized build, the sources of program tests without the
@@ -27,9 +27,9 @@ function(add_test_header name)
   set_target_properties(${name} PROPERTIES TEST_SOURCE_OPTIONS "${options}")
 endfunction()
 
-add_test_header(unit_test_header -O0)
+add_test_header(unit_test_header -O0 -g0)
 if(SANITIZE)
-  add_test_header(program_test_header -O0 -fno-sanitize=all)
+  add_test_header(program_test_header -O0 -g0 -fno-sanitize=all)
   set(program_test_header program_test_header)
 else()
   set(program_test_header unit_test_header)
