@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <ostream>
 #include <string>
@@ -113,6 +115,53 @@ TEST_P(accueil2Zone, DateAndTimeAreLocal) {
 INSTANTIATE_TEST_SUITE_P(, accueil2Zone, ::testing::ValuesIn(zoneCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A zone file as the C library reads it from /etc/localtime or from a path in
+// TZ: one local time type, offset seconds east of UTC, with no transitions.
+std::string zoneFile(std::int32_t offset) {
+    const auto bigEndian = [](std::uint32_t value) {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift & 0xFF);
+        return bytes;
+    };
+    std::string file = "TZif" + std::string(16, '\0');
+    for (const std::uint32_t count : {0, 0, 0, 0, 1, 4}) file += bigEndian(count);  // one type, four name bytes
+    file += bigEndian(static_cast<std::uint32_t>(offset)) + std::string("\0\0", 2) + std::string("XYZ\0", 4);
+    return file;
+}
+
+// Without TZ the program takes the machine's zone, the one the test process
+// finds the same way.
+TEST(accueil2MachineZone, WithoutTZTheMachineZoneApplies) {
+    ::unsetenv("TZ");
+    const auto before = std::time(nullptr);
+    const auto outcome = run({.program = "accueil2", .input = "jean\n", .environment = {"TZ"}});
+    const auto after = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&before, &local);
+    expectGreeting(outcome, before, after, local.tm_gmtoff, "JEAN\n");
+}
+
+// TZ may name a zone file by its path: the program reads it as it reads
+// /etc/localtime.
+TEST(accueil2MachineZone, ZoneFileNamedByTZApplies) {
+    ScratchDirectory directory;
+    directory.write("zone", zoneFile(13 * 3600));
+    const auto before = std::time(nullptr);
+    const auto outcome = run({.program = "accueil2",
+                              .input = "jean\n",
+                              .environment = {"TZ=:" + (directory.path() / "zone").string()}});
+    const auto after = std::time(nullptr);
+    expectGreeting(outcome, before, after, 13 * 3600L, "JEAN\n");
+}
+
+// A TZ that names no zone leaves the time in UTC.
+TEST(accueil2MachineZone, TZNamingNoZoneMeansUTC) {
+    const auto before = std::time(nullptr);
+    const auto outcome = run({.program = "accueil2", .input = "jean\n", .environment = {"TZ=Nowhere/Atlantis"}});
+    const auto after = std::time(nullptr);
+    expectGreeting(outcome, before, after, 0, "JEAN\n");
+}
+
 // On a fixed clock the whole greeting is known. The date is read before the
 // time, each from its own reading of the clock.
 struct ClockCase {
@@ -136,6 +185,7 @@ const ClockCase clockCases[] = {
 class accueil2Clock : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(accueil2Clock, WritesTheDateAndTimeOfItsReadings) {
+    SKIP_UNLESS_CLOCK_CAN_BE_FIXED("accueil2");
     const ClockCase& c = GetParam();
     auto environment = fixedClock({c.dateSecond, c.timeSecond});
     environment.push_back(c.zone);

@@ -1,5 +1,6 @@
 #include "testing/driver.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -161,6 +162,22 @@ std::vector<std::string> commandLine(const std::string& path, const Invocation& 
     return words;
 }
 
+// True when the ELF program headers that follow the file header read from
+// file include an interpreter.
+template <typename Header, typename Segment>
+bool namesAnInterpreter(std::ifstream& file) {
+    Header header{};
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Segment segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) break;
+        if (segment.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ScratchDirectory::ScratchDirectory() {
@@ -193,7 +210,10 @@ bool ScratchDirectory::exists(const std::string& name) const { return fs::exists
 
 std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
     std::string list;
-    for (const auto second : seconds) list += (list.empty() ? "" : ",") + std::to_string(second);
+    for (const auto second : seconds) {
+        if (!list.empty()) list += ',';
+        list += std::to_string(second);
+    }
     return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + list,
             // A sanitized program wants its runtime first among the libraries.
             "ASAN_OPTIONS=verify_asan_link_order=0"};
@@ -202,6 +222,19 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
 std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
 
 bool programsEmulated() { return !emulator.empty(); }
+
+bool dynamicallyLinked(const std::string& program) {
+    // A program that names an interpreter (the dynamic loader) in its program
+    // headers is started by it; a static one is not. The program is built for
+    // the machine the tests run on, so its headers have the tests' byte order;
+    // their layout depends on the word size the program was built for.
+    std::ifstream file(programPath(program), std::ios::binary);
+    unsigned char ident[EI_NIDENT]{};
+    if (!file.read(reinterpret_cast<char*>(ident), sizeof ident))
+        throw std::runtime_error("cannot read " + programPath(program));
+    return ident[EI_CLASS] == ELFCLASS32 ? namesAnInterpreter<Elf32_Ehdr, Elf32_Phdr>(file)
+                                         : namesAnInterpreter<Elf64_Ehdr, Elf64_Phdr>(file);
+}
 
 Session::Session(const Invocation& invocation) : packets_(invocation.countWrites), terminal_(invocation.terminal) {
     // Writing to a program that has already ended must fail, not kill the test.
@@ -261,8 +294,12 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
             const rlimit limit{bytes, bytes};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
-        for (const auto& entry : invocation.environment)
-            if (!forTheLoader(entry)) ::putenv(const_cast<char*>(entry.c_str()));
+        for (const auto& entry : invocation.environment) {
+            if (entry.find('=') == std::string::npos)
+                ::unsetenv(entry.c_str());
+            else if (!forTheLoader(entry))
+                ::putenv(const_cast<char*>(entry.c_str()));
+        }
         if (invocation.traceInputReads) runTraced(argv[0], argv.data(), report[1]);
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -43,7 +43,7 @@ struct Invocation {
     // the program's write requests: Outcome::writes then holds one entry per
     // request.
     bool countWrites = false;
-    std::vector<std::string> environment;  // extra NAME=value entries
+    std::vector<std::string> environment;  // extra NAME=value entries; a bare NAME removes that variable
     // Limits of the program's resources in bytes, 0 for none: its address
     // space (RLIMIT_AS), and the size of the files it writes (RLIMIT_FSIZE;
     // SIGXFSZ is then ignored, so that writing past it fails with EFBIG).
@@ -76,6 +76,13 @@ struct Outcome {
 // clock (time()) see the given seconds since 1970, the last one repeating.
 std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 
+// Skips the current test when the program is linked statically: a preloaded
+// library, the fixed clock, cannot replace its clock.
+#define SKIP_UNLESS_CLOCK_CAN_BE_FIXED(program)                                            \
+    if (!dynamicallyLinked(program))                                                       \
+    GTEST_SKIP() << (program) << " is statically linked: the fixed clock, a preloaded "   \
+                                 "library, cannot replace its clock"
+
 // The full path of a built program.
 std::string programPath(const std::string& program);
 
@@ -83,6 +90,10 @@ std::string programPath(const std::string& program);
 // keeps some of the system's services to itself: address-space limits, for
 // one, do not reach the program.
 bool programsEmulated();
+
+// True when the program is linked with shared libraries, so that a library
+// preloaded into it (as fixedClock does) takes effect.
+bool dynamicallyLinked(const std::string& program);
 
 // Runs the program to its end (at most ten seconds, then it is killed).
 Outcome run(const Invocation& invocation);
