@@ -25,6 +25,12 @@ std::string comptes(const std::string& program, int nbl1, int nbl2, int nbl3) {
            "triFus.f3\n";
 }
 
+// The one line a merge program writes on standard error when reading fichier
+// fails, for the given cause.
+std::string erreurDeLecture(const std::string& program, const std::string& fichier, const std::string& cause) {
+    return program + " : erreur de lecture sur " + fichier + " (" + cause + ")\n";
+}
+
 struct MergeCase {
     std::string name;
     std::string program;
@@ -380,12 +386,9 @@ TEST(interclassement, ReadErrorIsAFailure) {
             const auto outcome =
                 run({.program = "fail_read",
                      .arguments = {std::to_string(c.first), std::to_string(c.last), c.failing, programPath(program)},
-                     .directory = directory.path(),
-                     // A sanitized program cannot look for leaks while it is traced.
-                     .environment = {"ASAN_OPTIONS=detect_leaks=0"}});
+                     .directory = directory.path()});
             if (outcome.status == 77) GTEST_SKIP() << "system calls cannot be traced here";
-            EXPECT_BYTES(program + " : erreur de lecture sur " + c.failing + std::string(" (erreur d'entrée-sortie)\n"_latin1),
-                         outcome.error);
+            EXPECT_BYTES(erreurDeLecture(program, c.failing, "erreur d'entrée-sortie"_latin1), outcome.error);
             EXPECT_EQ(1, outcome.status);
             EXPECT_EQ("", outcome.output);
             EXPECT_TRUE(directory.read("triFus.f1") == f1);
@@ -407,8 +410,7 @@ TEST(interclassement, ReadErrorAtTheFirstRead) {
             std::filesystem::remove(directory.path() / failing);
             std::filesystem::create_symlink("/proc/self/mem", directory.path() / failing);
             const auto outcome = run({.program = program, .directory = directory.path()});
-            EXPECT_BYTES(program + " : erreur de lecture sur " + failing + std::string(" (erreur d'entrée-sortie)\n"_latin1),
-                         outcome.error);
+            EXPECT_BYTES(erreurDeLecture(program, failing, "erreur d'entrée-sortie"_latin1), outcome.error);
             EXPECT_EQ(1, outcome.status);
             EXPECT_EQ("", outcome.output);
         }
@@ -450,8 +452,7 @@ TEST(interclassement, LineBeyondTheMemoryLimit) {
             directory.write("triFus.f2", exempleF2);
             std::filesystem::resize_file(directory.path() / longInput, std::uintmax_t{256} << 20);
             const auto outcome = run({.program = program, .directory = directory.path(), .addressSpaceLimit = limit});
-            EXPECT_BYTES(program + " : erreur de lecture sur " + longInput + std::string(" (mémoire insuffisante)\n"_latin1),
-                         outcome.error);
+            EXPECT_BYTES(erreurDeLecture(program, longInput, "mémoire insuffisante"_latin1), outcome.error);
             EXPECT_EQ(1, outcome.status);
             EXPECT_EQ("", outcome.output);
         }

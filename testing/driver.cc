@@ -1,4 +1,5 @@
 #include "testing/driver.h"
+#include "testing/untraced_leak_check.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -50,14 +51,7 @@ void* asData(long value) { return reinterpret_cast<void*>(value); }
     if (program < 0) ::_exit(126);
     if (program == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
-            // Leak checking stops the program's threads with ptrace, which a
-            // traced program cannot do: a sanitized program would end with an
-            // error of its own.
-            const char* options = ::getenv("ASAN_OPTIONS");
-            const std::string more = std::string(options ? options : "") + (options ? ":" : "") + "detect_leaks=0";
-            ::setenv("ASAN_OPTIONS", more.c_str(), 1);
-        }
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) turnOffLeakCheck();
         ::execv(path, argv);
         ::_exit(127);
     }

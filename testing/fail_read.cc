@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "testing/untraced_leak_check.h"
+
 namespace {
 
 constexpr int untraceable = 77;
@@ -36,6 +38,7 @@ int trace(long first, long last, const std::string& file, char** program) {
     if (pid < 0) return untraceable;
     if (pid == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(untraceable);
+        turnOffLeakCheck();
         ::raise(SIGSTOP);
         ::execv(program[0], program);
         ::_exit(127);
