@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "monnaie/outputs.h"
 #include "testing/driver.h"
 
 namespace {
-
-const std::string prompt = " Quel est le montant en Francs ? ";
-const std::string runError106 = "Run time error  106 at 0x00000000\n";
-const std::string hundred1 =
-    " 1.000000000000000E+002 Francs font  1.524490172374104E+001 euros.\n"
-    " et si on arrondit :   15 euros.\n";
 
 struct Case {
     const char* name;
@@ -53,36 +48,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NumberAndLineEnd", "100\n", {4}, hundred1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Monnaie1AtATerminal, OneCtrlDAtThePromptEndsWithError106) {
+// What is typed at the terminal, and what monnaie1 then prints after the
+// prompt. At the prompt one Ctrl-D ends the input at once. After "100" the
+// first Ctrl-D hands it over without a line end, the second ends the amount,
+// the third ends the rest of the line that skipLine waits for. Enter after the
+// amount needs no Ctrl-D.
+struct Typing {
+    const char* name;
+    std::string typed;
+    std::string output;
+    int status;
+};
+
+void PrintTo(const Typing& c, std::ostream* out) { *out << c.name; }
+
+class AtATerminal : public testing::TestWithParam<Typing> {};
+
+TEST_P(AtATerminal, EndsAsSoonAsTheInputAllows) {
+    const auto& c = GetParam();
     Session session({.program = "monnaie1", .terminal = true});
     EXPECT_BYTES(prompt, session.readOutput(prompt.size()));
-    session.send("\x04");
+    session.send(c.typed);
     const auto outcome = session.finish();
     EXPECT_FALSE(outcome.timedOut);
-    EXPECT_BYTES(prompt + runError106, outcome.output);
-    EXPECT_EQ(106, outcome.status);
+    EXPECT_BYTES(prompt + c.output, outcome.output);
+    EXPECT_EQ(c.status, outcome.status);
 }
 
-// The first Ctrl-D hands over "100" without a line end, the second ends the
-// amount, the third ends the rest of the line that skipLine waits for.
-TEST(Monnaie1AtATerminal, AnAmountEndedByCtrlDNeedsThreeOfThem) {
-    Session session({.program = "monnaie1", .terminal = true});
-    EXPECT_BYTES(prompt, session.readOutput(prompt.size()));
-    session.send("100\x04\x04\x04");
-    const auto outcome = session.finish();
-    EXPECT_FALSE(outcome.timedOut);
-    EXPECT_BYTES(prompt + hundred1, outcome.output);
-    EXPECT_EQ(0, outcome.status);
-}
-
-TEST(Monnaie1AtATerminal, AnAmountAndEnterNeedNoCtrlD) {
-    Session session({.program = "monnaie1", .terminal = true});
-    EXPECT_BYTES(prompt, session.readOutput(prompt.size()));
-    session.send("100\n");
-    const auto outcome = session.finish();
-    EXPECT_FALSE(outcome.timedOut);
-    EXPECT_BYTES(prompt + hundred1, outcome.output);
-    EXPECT_EQ(0, outcome.status);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Monnaie1, AtATerminal,
+    testing::Values(
+        Typing{"OneCtrlDAtThePromptEndsWithError106", "\x04", runError106, 106},
+        Typing{"AnAmountEndedByCtrlDNeedsThreeOfThem", "100\x04\x04\x04", hundred1, 0},
+        Typing{"AnAmountAndEnterNeedNoCtrlD", "100\n", hundred1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,20 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "monnaie/outputs.h"
 #include "testing/driver.h"
 
 namespace {
 
-const std::string prompt = " Quel est le montant en Francs ? ";
-const std::string runError106 = "Run time error  106 at 0x00000000\n";
 
 // monnaie1 for an argument that is not a number, taken as -999.99.
 const std::string fallback1 =
     "-9.999900000000000E+002 Francs font -1.524474927472380E+002 euros.\n"
     " et si on arrondit : -151 euros.\n";
-const std::string hundred1 =
-    " 1.000000000000000E+002 Francs font  1.524490172374104E+001 euros.\n"
-    " et si on arrondit :   15 euros.\n";
 const std::string twelve1 =
     " 1.200000000000000E+001 Francs font  1.829388206848925E+000 euros.\n"
     " et si on arrondit :    2 euros.\n";
