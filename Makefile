@@ -1,6 +1,7 @@
 # make demo:    build the programs (Release) and run each of them on sample input.
-# make test:    build and run all tests, once normally and once under
-#               AddressSanitizer and UndefinedBehaviorSanitizer.
+# make test:    build and run all tests, once against the programs as built
+#               and once against them under AddressSanitizer and
+#               UndefinedBehaviorSanitizer, from one build.
 # make install: build the programs and install them with their manual pages
 #               under PREFIX (default /usr/local), itself under DESTDIR if given.
 # make package: build the Debian package, build/release/*.deb.
@@ -13,7 +14,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test test-plain test-sanitized install package cross clean
+.PHONY: demo release test install package cross clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -21,13 +22,8 @@ demo: release
 release:
 	cmake --workflow --preset release
 
-test: test-plain test-sanitized
-
-test-plain:
+test:
 	cmake --workflow --preset test
-
-test-sanitized:
-	cmake --workflow --preset sanitized
 
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"

@@ -11,27 +11,25 @@
 # independent: a static PIE relocates itself at every start, which was
 # measured to cost about a tenth of the whole run of the program that uses C++
 # streams (interclassement3), against nothing measurable for the others.
-# It is on by default in a Release build, the one a user installs, and cannot
-# be used with the sanitizers, whose runtimes must be shared libraries. Test
-# executables (marked by cmake/Tests.cmake) stay dynamically linked.
+# It is on by default in a Release build, the one a user installs. The test
+# executables (marked by cmake/Tests.cmake) and the sanitized twins of the
+# programs, whose sanitizer runtimes are shared libraries, stay dynamically
+# linked.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong)
-if(NOT SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_definitions(_FORTIFY_SOURCE=2)
 endif()
 add_link_options(LINKER:-z,relro,-z,now)
 
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT SANITIZE)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
   set(static_default ON)
 else()
   set(static_default OFF)
 endif()
 option(EXERCICES_STATIC "Link the programs statically" ${static_default})
-if(EXERCICES_STATIC AND SANITIZE)
-  message(FATAL_ERROR "EXERCICES_STATIC and SANITIZE cannot be used together")
-endif()
 if(EXERCICES_STATIC)
   set(program_executable
-      "$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:EXERCICES_TEST_EXECUTABLE>>>>")
+      "$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:EXERCICES_TEST_EXECUTABLE>>>,$<NOT:$<BOOL:$<TARGET_PROPERTY:EXERCICES_SANITIZED>>>>")
   add_link_options("$<${program_executable}:-static;-no-pie>")
 endif()

@@ -417,23 +417,11 @@ TEST(interclassement, ReadErrorAtTheFirstRead) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // A line too long for the memory the program may take ends the merge with a
 // message, exit status 1 and no counts; no abort, no English text. The line is
 // a sparse file: 256 MiB of zero bytes that take no room on the disk.
 TEST(interclassement, LineBeyondTheMemoryLimit) {
-    if (sanitized) GTEST_SKIP() << "a sanitized program needs more address space than the limit";
+    if (programsSanitized()) GTEST_SKIP() << "a sanitized program needs more address space than the limit";
     if (programsEmulated()) GTEST_SKIP() << "the emulator does not pass address-space limits on to the program";
     constexpr std::uint64_t limit = 128 << 20;
     for (const std::string program : {"interclassement3", "interclassement2"}) {

@@ -213,7 +213,17 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
+bool programsSanitized() {
+    static const bool sanitized = [] {
+        const char* value = std::getenv("EXERCICES_SANITIZED_PROGRAMS");
+        return value != nullptr && *value != '\0';
+    }();
+    return sanitized;
+}
+
+std::string programPath(const std::string& program) {
+    return std::string(PROGRAM_DIR) + (programsSanitized() ? "/sanitized/" : "/") + program;
+}
 
 bool programsEmulated() { return !emulator.empty(); }
 

@@ -83,7 +83,12 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
     GTEST_SKIP() << (program) << " is statically linked: the fixed clock, a preloaded "   \
                                  "library, cannot replace its clock"
 
-// The full path of a built program.
+// True when the tests run against the sanitized twins of the programs, which
+// the build puts in the sanitized folder beside the programs: so it is when
+// the environment variable EXERCICES_SANITIZED_PROGRAMS is set and not empty.
+bool programsSanitized();
+
+// The full path of a built program, or of its sanitized twin.
 std::string programPath(const std::string& program);
 
 // True when the programs run under an emulator (a cross build). The emulator
