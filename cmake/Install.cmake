@@ -62,8 +62,7 @@ install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(EXERCICES_TESTS)
   # Runs each example of the pages and compares it with what the programs print.
-  add_program_test(manpage_test SOURCES testing/manpage_test.cc PROGRAMS ${EXERCICES_PROGRAMS})
-  target_compile_definitions(manpage_test PRIVATE SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_program_tests(testing/manpage_test.cc PROGRAMS ${EXERCICES_PROGRAMS})
 
   # Installs this build into a temporary prefix and runs the installed programs.
   add_test(NAME install COMMAND bash ${PROJECT_SOURCE_DIR}/testing/install_test.sh ${CMAKE_BINARY_DIR}

@@ -1,129 +1,150 @@
-# Test executables and how CTest runs them.
+# The tests, in two GoogleTest executables:
+# - unit_tests, the table-driven tests of the shared routines, which run in
+#   its own process;
+# - program_tests, which start the built programs through the test driver
+#   (testing/driver.h) and compare what comes out.
 #
-# Most of the tests' build time goes into GoogleTest's headers and macros, so
-# the test sources (the files named *_test.cc) are compiled apart from the
-# code under test:
-# - without optimization and debugging information, which would only slow
-#   their compilation: the code under test keeps the build type's flags;
-# - with GoogleTest and the test driver precompiled once, in a header that
-#   every test source reuses.
+# Each directory names its test sources with add_unit_tests and
+# add_program_tests; add_test_executables, called once every directory has
+# done so, builds the executables and registers their runs with CTest.
+#
+# Most of the tests' build time goes into GoogleTest's headers and macros,
+# which every test source includes. So the test sources are compiled a few at
+# a time, several to a translation unit: each source is included there inside
+# a namespace of its own, so that the helpers of different sources, which
+# share names (Case, run...), stay apart, and the headers they include come
+# first, outside any namespace. They are compiled without optimization and
+# debugging information, which would only slow their compilation; the code
+# under test keeps the build type's flags.
 #
 # With EXERCICES_SANITIZED_TESTS on, every test also runs against the
-# sanitized twins (cmake/Programs.cmake). A unit test is then built a second
-# time, sanitized, since the routines it tests run in its own process. A
-# program test is built once: it only starts the programs and compares what
-# comes out, so it runs a second time with EXERCICES_SANITIZED_PROGRAMS set,
-# which points it at the twins.
+# sanitized twins (cmake/Programs.cmake): unit_tests.sanitized is unit_tests
+# built under the sanitizers, since the routines it tests run in its own
+# process; program_tests runs a second time with EXERCICES_SANITIZED_PROGRAMS
+# set, which points it at the twins of the programs.
 #
-# CTest runs each test executable whole (GoogleTest reports each failing case
-# in the output), or in shards, GoogleTest's GTEST_TOTAL_SHARDS and
-# GTEST_SHARD_INDEX, when it takes long enough to hold back a parallel run.
-# One run of the executable per case would start it hundreds of times.
+# CTest runs each executable whole, or in shards (GoogleTest's
+# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX) so that a parallel run keeps
+# every core busy. GoogleTest names each failing case in the output. To run
+# some cases: bin/program_tests --gtest_filter='monnaie*'.
 
-# One precompiled header for the test sources, sanitized or not; its options
-# are kept with it for those sources, and come after those of the target. The
-# checked buffer routines need optimization, so they are left out.
-function(add_test_header name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "SANITIZED" "" "")
-  set(options -O0 -g0 -U_FORTIFY_SOURCE)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test_header.cc CONTENT "")
-  add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/test_header.cc)
-  if(arg_SANITIZED)
-    sanitize(${name})
-  endif()
-  target_compile_options(${name} PRIVATE ${options})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE GTest::gtest)
-  # Compiled as the executables' code is, not as a library's.
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(${name} PRIVATE -fPIE)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> [["testing/driver.h"]] [["common/latin1.h"]])
-  set_target_properties(${name} PROPERTIES TEST_SOURCE_OPTIONS "${options}")
-endfunction()
-
-add_test_header(test_header)
-if(EXERCICES_SANITIZED_TESTS)
-  add_test_header(test_header.sanitized SANITIZED)
-endif()
-
-# Gives the test sources among a test target's sources the precompiled header
-# and its options; the other sources, code under test, are built as anywhere
-# else.
-function(use_test_header target header)
-  target_precompile_headers(${target} REUSE_FROM ${header})
-  get_target_property(options ${header} TEST_SOURCE_OPTIONS)
-  foreach(source IN LISTS ARGN)
-    if(source MATCHES "_test\\.cc$")
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${options})
-    else()
-      set_property(SOURCE ${source} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-    endif()
+# add_unit_tests(source... [LINK library...]): tests of the shared routines;
+# the libraries are those they test beside common.
+function(add_unit_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "LINK")
+  foreach(source IN LISTS arg_UNPARSED_ARGUMENTS)
+    set_property(GLOBAL APPEND PROPERTY EXERCICES_UNIT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${source})
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY EXERCICES_UNIT_TEST_LIBRARIES ${arg_LINK})
 endfunction()
 
-# Registers the run of a test executable, in SHARDS parts if more than one,
-# with the given environment. A sanitized run takes several times as long as
-# the plain one; its higher COST has a parallel CTest start it first, so that
-# the last test to end is a short one.
-function(add_test_run name executable)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "SANITIZED" "SHARDS" "ENVIRONMENT")
+# add_program_tests(source... PROGRAMS program...): tests that run the given
+# programs, which are built before them.
+function(add_program_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "PROGRAMS")
+  foreach(source IN LISTS arg_UNPARSED_ARGUMENTS)
+    set_property(GLOBAL APPEND PROPERTY EXERCICES_PROGRAM_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY EXERCICES_PROGRAM_TEST_PROGRAMS ${arg_PROGRAMS})
+endfunction()
+
+# Writes the translation units of a test executable into the build tree, at
+# most per_unit test sources in each, and returns their names in result.
+function(write_test_units result name per_unit)
+  list(LENGTH ARGN count)
+  math(EXPR units "(${count} + ${per_unit} - 1) / ${per_unit}")
+  set(files)
+  foreach(unit RANGE 1 ${units})
+    set(includes)
+    set(bodies)
+    # Every units-th source, so that each unit takes some of each directory.
+    math(EXPR first "${unit} - 1")
+    foreach(index RANGE ${first} ${count} ${units})
+      if(index EQUAL count)
+        break()
+      endif()
+      list(GET ARGN ${index} source)
+      file(STRINGS ${source} lines REGEX "^#include ")
+      list(APPEND includes ${lines})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      string(MAKE_C_IDENTIFIER ${relative} space)
+      string(APPEND bodies "namespace ${space} {\n#include \"${source}\"\n}  // namespace ${space}\n")
+    endforeach()
+    list(REMOVE_DUPLICATES includes)
+    list(JOIN includes "\n" includes)
+    set(file ${CMAKE_BINARY_DIR}/tests/${name}_${unit}.cc)
+    # Rewritten only when it changes, so that a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${file} CONTENT "${includes}\n\n${bodies}" @ONLY)
+    list(APPEND files ${file})
+  endforeach()
+  set(${result} ${files} PARENT_SCOPE)
+endfunction()
+
+# The options of a test executable's own code, after those of the target.
+# The checked buffer routines need optimization, so they are left out.
+function(test_executable target)
+  target_compile_options(${target} PRIVATE -O0 -g0 -U_FORTIFY_SOURCE)
+  set_target_properties(${target} PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
+endfunction()
+
+# Registers the run of a test executable in the given number of shards, with
+# the given environment. A sanitized run takes several times as long as the
+# plain one; its higher COST has a parallel CTest start it first, so that the
+# last test to end is a short one.
+function(add_test_run name executable shards)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "SANITIZED" "" "ENVIRONMENT")
   set(cost 1)
   if(arg_SANITIZED)
     set(cost 5)
   endif()
-  if(NOT arg_SHARDS OR arg_SHARDS LESS 2)
+  if(shards LESS 2)
     add_test(NAME ${name} COMMAND ${executable})
     set_tests_properties(${name} PROPERTIES COST ${cost} ENVIRONMENT "${arg_ENVIRONMENT}")
     return()
   endif()
-  math(EXPR last "${arg_SHARDS} - 1")
+  math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     math(EXPR number "${shard} + 1")
-    set(shard_name ${name}-${number}of${arg_SHARDS})
+    set(shard_name ${name}-${number}of${shards})
     add_test(NAME ${shard_name} COMMAND ${executable})
     set_tests_properties(${shard_name} PROPERTIES COST ${cost}
-      ENVIRONMENT "${arg_ENVIRONMENT};GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      ENVIRONMENT "${arg_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
-# add_unit_test(name source... [LINK library...] [SHARDS n]): a GoogleTest
-# executable over the shared routines (common, and the libraries given).
-function(add_unit_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS" "LINK")
-  set(sources ${arg_UNPARSED_ARGUMENTS})
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE common ${arg_LINK} GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
-  use_test_header(${name} test_header ${sources})
-  add_test_run(${name} ${name} SHARDS ${arg_SHARDS})
-  if(EXERCICES_SANITIZED_TESTS)
-    add_executable(${name}.sanitized ${sources})
-    sanitized_twins(twins common ${arg_LINK})
-    target_link_libraries(${name}.sanitized PRIVATE ${twins} GTest::gtest_main)
-    set_target_properties(${name}.sanitized PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
-    sanitize(${name}.sanitized)
-    use_test_header(${name}.sanitized test_header.sanitized ${sources})
-    add_test_run(${name}.sanitized ${name}.sanitized SANITIZED SHARDS ${arg_SHARDS})
-  endif()
-endfunction()
+function(add_test_executables)
+  get_property(unit_sources GLOBAL PROPERTY EXERCICES_UNIT_TEST_SOURCES)
+  get_property(libraries GLOBAL PROPERTY EXERCICES_UNIT_TEST_LIBRARIES)
+  get_property(program_sources GLOBAL PROPERTY EXERCICES_PROGRAM_TEST_SOURCES)
+  get_property(programs GLOBAL PROPERTY EXERCICES_PROGRAM_TEST_PROGRAMS)
+  list(REMOVE_DUPLICATES programs)
 
-# add_program_test(name SOURCES source... PROGRAMS program... [SHARDS n]): a
-# GoogleTest executable that runs the built programs through the test driver,
-# which finds them in the one folder they are built into; the programs, and
-# their twins, are built first.
-function(add_program_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS" "SOURCES;PROGRAMS")
-  add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE common testdriver GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
-  # Invocations name only the fields a case needs.
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
-  use_test_header(${name} test_header ${arg_SOURCES})
-  add_dependencies(${name} ${arg_PROGRAMS})
-  add_test_run(${name} ${name} SHARDS ${arg_SHARDS})
+  write_test_units(units unit_tests 7 ${unit_sources})
+  add_executable(unit_tests ${units})
+  target_link_libraries(unit_tests PRIVATE common ${libraries} GTest::gtest_main)
+  test_executable(unit_tests)
+  add_test_run(unit_tests unit_tests 1)
   if(EXERCICES_SANITIZED_TESTS)
-    sanitized_twins(twins ${arg_PROGRAMS})
-    add_dependencies(${name} ${twins})
-    add_test_run(${name}.sanitized ${name} SANITIZED SHARDS ${arg_SHARDS} ENVIRONMENT EXERCICES_SANITIZED_PROGRAMS=1)
+    add_executable(unit_tests.sanitized ${units})
+    sanitized_twins(twins common ${libraries})
+    target_link_libraries(unit_tests.sanitized PRIVATE ${twins} GTest::gtest_main)
+    sanitize(unit_tests.sanitized)
+    test_executable(unit_tests.sanitized)
+    add_test_run(unit_tests.sanitized unit_tests.sanitized 2 SANITIZED)
+  endif()
+
+  write_test_units(units program_tests 4 ${program_sources})
+  add_executable(program_tests ${units})
+  target_link_libraries(program_tests PRIVATE common testdriver GTest::gtest_main)
+  test_executable(program_tests)
+  # Invocations name only the fields a case needs.
+  target_compile_options(program_tests PRIVATE -Wno-missing-field-initializers)
+  target_compile_definitions(program_tests PRIVATE SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(program_tests ${programs})
+  add_test_run(program_tests program_tests 2)
+  if(EXERCICES_SANITIZED_TESTS)
+    sanitized_twins(twins ${programs})
+    add_dependencies(program_tests ${twins})
+    add_test_run(program_tests.sanitized program_tests 8 SANITIZED ENVIRONMENT EXERCICES_SANITIZED_PROGRAMS=1)
   endif()
 endfunction()
