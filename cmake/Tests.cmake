@@ -80,11 +80,19 @@ function(write_test_units result name per_unit)
   set(${result} ${files} PARENT_SCOPE)
 endfunction()
 
-# The options of a test executable's own code, after those of the target.
-# The checked buffer routines need optimization, so they are left out.
-function(test_executable target)
+# The translation units of a test executable, compiled apart from it so that
+# they need not wait for the code they test to be built. The options of test
+# code come after those of the target; the checked buffer routines need
+# optimization, so they are left out.
+function(add_test_units target)
+  add_library(${target} OBJECT ${ARGN})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  test_code(${target})
+endfunction()
+
+function(test_code target)
   target_compile_options(${target} PRIVATE -O0 -g0 -U_FORTIFY_SOURCE)
-  set_target_properties(${target} PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
 endfunction()
 
 # Registers the run of a test executable in the given number of shards, with
@@ -120,26 +128,31 @@ function(add_test_executables)
   list(REMOVE_DUPLICATES programs)
 
   write_test_units(units unit_tests 7 ${unit_sources})
-  add_executable(unit_tests ${units})
-  target_link_libraries(unit_tests PRIVATE common ${libraries} GTest::gtest_main)
-  test_executable(unit_tests)
+  add_test_units(unit_test_units ${units})
+  add_executable(unit_tests)
+  target_link_libraries(unit_tests PRIVATE unit_test_units common ${libraries} GTest::gtest_main)
+  set_target_properties(unit_tests PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
   add_test_run(unit_tests unit_tests 1)
   if(EXERCICES_SANITIZED_TESTS)
-    add_executable(unit_tests.sanitized ${units})
+    add_test_units(unit_test_units.sanitized ${units})
+    sanitize(unit_test_units.sanitized)
+    test_code(unit_test_units.sanitized)
+    add_executable(unit_tests.sanitized)
     sanitized_twins(twins common ${libraries})
-    target_link_libraries(unit_tests.sanitized PRIVATE ${twins} GTest::gtest_main)
+    target_link_libraries(unit_tests.sanitized PRIVATE unit_test_units.sanitized ${twins} GTest::gtest_main)
     sanitize(unit_tests.sanitized)
-    test_executable(unit_tests.sanitized)
+    set_target_properties(unit_tests.sanitized PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
     add_test_run(unit_tests.sanitized unit_tests.sanitized 2 SANITIZED)
   endif()
 
-  write_test_units(units program_tests 4 ${program_sources})
-  add_executable(program_tests ${units})
-  target_link_libraries(program_tests PRIVATE common testdriver GTest::gtest_main)
-  test_executable(program_tests)
+  write_test_units(units program_tests 3 ${program_sources})
+  add_test_units(program_test_units ${units})
   # Invocations name only the fields a case needs.
-  target_compile_options(program_tests PRIVATE -Wno-missing-field-initializers)
-  target_compile_definitions(program_tests PRIVATE SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_options(program_test_units PRIVATE -Wno-missing-field-initializers)
+  target_compile_definitions(program_test_units PRIVATE SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_executable(program_tests)
+  target_link_libraries(program_tests PRIVATE program_test_units common testdriver GTest::gtest_main)
+  set_target_properties(program_tests PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
   add_dependencies(program_tests ${programs})
   add_test_run(program_tests program_tests 2)
   if(EXERCICES_SANITIZED_TESTS)
