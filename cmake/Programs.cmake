@@ -49,6 +49,10 @@ function(add_routines name)
     sanitized_twins(twins ${arg_LINK})
     target_link_libraries(${name}.sanitized PUBLIC ${twins})
     sanitize(${name}.sanitized)
+    # The twin's sources are compiled as one translation unit, which parses
+    # the headers they share once; the library as shipped keeps one unit per
+    # source.
+    set_target_properties(${name}.sanitized PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
 endfunction()
 
