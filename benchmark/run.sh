@@ -25,8 +25,7 @@ cc=${CC:-cc}
 if [ $# -ge 1 ]; then
     bin=$(cd "$1" && pwd)
 else
-    cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DEXERCICES_TESTS=OFF >/dev/null
-    cmake --build "$top/build/release" -j "$(nproc)" >/dev/null
+    (cd "$top" && cmake --workflow --preset release >/dev/null)
     bin=$top/build/release/bin
 fi
 

@@ -23,7 +23,7 @@ cmake -S /usr/src/googletest -B "$build/googletest" "${toolchain[@]}" \
 cmake --build "$build/googletest" -j "$jobs"
 cmake --install "$build/googletest" >/dev/null
 
-cmake -S . -B "$build/test" "${toolchain[@]}" \
+cmake -S . -B "$build/test" -G Ninja "${toolchain[@]}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGTest_DIR="$build/gtest/lib/cmake/GTest"
 cmake --build "$build/test" -j "$jobs"
 ctest --test-dir "$build/test" --output-on-failure -j "$jobs"
