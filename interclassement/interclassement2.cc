@@ -105,10 +105,6 @@ int main() {
     fic2 = std::fopen(nomFic2.c_str(), "r");
     if (fic2 == nullptr) echec("impossible d'ouvrir", nomFic2);
     if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
-    // Each input is read a large block at a time into the buffer of its line
-    // (bonneLecture): a buffer of the file's own would only split the reads.
-    std::setvbuf(fic1, nullptr, _IONBF, 0);
-    std::setvbuf(fic2, nullptr, _IONBF, 0);
     if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
