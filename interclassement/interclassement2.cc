@@ -67,8 +67,9 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
 // a line end is read like the others. A read error, even in the middle of a
 // line, or no memory left for the line ends the program. The file is read a
 // large block at a time into the buffer of ligne (prendreLigne), where the
-// line stays until it has been written.
-int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
+// line stays until it has been written. The routine runs once a line, and a
+// call would cost about as much as its work: it is inline.
+inline int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
     const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
         const std::size_t lus = std::fread(place, 1, taille, fichier);
         if (std::ferror(fichier)) echec("erreur de lecture sur", nom);
@@ -86,8 +87,8 @@ bool apres(std::string_view a, std::string_view b) { return a > b; }
 
 // Writes etiquette, ligne and a line end to the output file, byte for byte, a
 // zero byte included. The line goes into the block sortie3, which goes to the
-// file when it is full (poserLigne).
-void ecrireLigne(std::string_view etiquette, const Ligne& ligne) { poserLigne(sortie3, etiquette, ligne, ecrireBloc); }
+// file when it is full (poserLigne). Inline, like bonneLecture.
+inline void ecrireLigne(std::string_view etiquette, const Ligne& ligne) { poserLigne(sortie3, etiquette, ligne, ecrireBloc); }
 
 int main() {
     nomFic1 = "triFus.f1";

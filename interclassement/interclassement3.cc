@@ -70,8 +70,9 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
 // ligne becomes empty and the result is false. A read error, even in the
 // middle of a line, or no memory left for the line ends the program. The file
 // is read a large block at a time into the buffer of ligne (prendreLigne),
-// where the line stays until it has been written.
-bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
+// where the line stays until it has been written. The routine runs once a
+// line, and a call would cost about as much as its work: it is inline.
+inline bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
     const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
         fichier.read(place, static_cast<std::streamsize>(taille));
         if (fichier.bad()) echec("erreur de lecture sur", nom);
@@ -92,8 +93,8 @@ void ecrireBloc(std::ofstream& fichier, const char* octets, std::size_t taille) 
 
 // Writes etiquette, ligne and a line end to the output file, byte for byte, a
 // zero byte included. The line goes into the block sortie3, which goes to the
-// stream when it is full (poserLigne).
-void ecrireLigne(std::ofstream& fichier, std::string_view etiquette, const Ligne& ligne) {
+// stream when it is full (poserLigne). Inline, like lireLigne.
+inline void ecrireLigne(std::ofstream& fichier, std::string_view etiquette, const Ligne& ligne) {
     poserLigne(sortie3, etiquette, ligne, [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
 }
 
