@@ -88,7 +88,9 @@ bool apres(std::string_view a, std::string_view b) { return a > b; }
 // Writes etiquette, ligne and a line end to the output file, byte for byte, a
 // zero byte included. The line goes into the block sortie3, which goes to the
 // file when it is full (poserLigne). Inline, like bonneLecture.
-inline void ecrireLigne(std::string_view etiquette, const Ligne& ligne) { poserLigne(sortie3, etiquette, ligne, ecrireBloc); }
+inline void ecrireLigne(std::string_view etiquette, const Ligne& ligne) {
+    poserLigne(sortie3, etiquette, ligne, ecrireBloc);
+}
 
 int main() {
     nomFic1 = "triFus.f1";

@@ -95,7 +95,8 @@ void ecrireBloc(std::ofstream& fichier, const char* octets, std::size_t taille) 
 // zero byte included. The line goes into the block sortie3, which goes to the
 // stream when it is full (poserLigne). Inline, like lireLigne.
 inline void ecrireLigne(std::ofstream& fichier, std::string_view etiquette, const Ligne& ligne) {
-    poserLigne(sortie3, etiquette, ligne, [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
+    poserLigne(sortie3, etiquette, ligne,
+               [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
 }
 
 // Hands the lines left in sortie3 to the output stream and closes it.

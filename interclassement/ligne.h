@@ -35,6 +35,9 @@ struct Ligne {
 // The first size of a buffer, and the size of most reads.
 constexpr std::size_t tailleBloc = 256 * 1024;
 
+template <typename Lire>
+int prendreLigneSuite(Ligne& ligne, Lire lire);
+
 // Takes the next line of a file into ligne, without its line end, whatever its
 // length; a last line without a line end is taken like the others. lire(place,
 // taille) reads at most taille bytes of the file into place and returns how
@@ -42,14 +45,12 @@ constexpr std::size_t tailleBloc = 256 * 1024;
 // when the file ends before any character, -1 when no memory is left for the
 // line. The line taken before from the same file is gone once this is called.
 template <typename Lire>
-int prendreLigneSuite(Ligne& ligne, Lire lire);
-
-template <typename Lire>
 [[gnu::always_inline]] inline int prendreLigne(Ligne& ligne, Lire lire) {
     // Most lines end in the buffer: they take one search and no call into the
     // file.
     if (ligne.fin > ligne.examine) {
-        const char* finLigne = static_cast<const char*>(std::memchr(ligne.tampon + ligne.examine, '\n', ligne.fin - ligne.examine));
+        const char* finLigne = static_cast<const char*>(
+            std::memchr(ligne.tampon + ligne.examine, '\n', ligne.fin - ligne.examine));
         if (finLigne != nullptr) [[likely]] {
             ligne.texte = ligne.tampon + ligne.debut;
             ligne.longueur = static_cast<std::size_t>(finLigne - ligne.texte);
@@ -150,7 +151,8 @@ void poserLigneMorceaux(Sortie& sortie, std::string_view etiquette, std::string_
 // piece placed in it leaves at least one free, and a piece that fills it or
 // goes to the file empties it.
 template <typename Ecrire>
-[[gnu::always_inline]] inline void poserLigne(Sortie& sortie, std::string_view etiquette, std::string_view ligne, Ecrire ecrire) {
+[[gnu::always_inline]] inline void poserLigne(Sortie& sortie, std::string_view etiquette, std::string_view ligne,
+                                              Ecrire ecrire) {
     const std::size_t taille = etiquette.size() + ligne.size();
     if (ligne.size() < grandMorceau && taille < capaciteSortie - sortie.rempli) [[likely]] {
         char* place = sortie.tampon + sortie.rempli;
@@ -165,7 +167,8 @@ template <typename Ecrire>
 
 // poserLigne for a line that does not go into the block in one step.
 template <typename Ecrire>
-[[gnu::noinline]] void poserLigneMorceaux(Sortie& sortie, std::string_view etiquette, std::string_view ligne, Ecrire ecrire) {
+[[gnu::noinline]] void poserLigneMorceaux(Sortie& sortie, std::string_view etiquette, std::string_view ligne,
+                                          Ecrire ecrire) {
     poserMorceau(sortie, etiquette.data(), etiquette.size(), ecrire);
     poserMorceau(sortie, ligne.data(), ligne.size(), ecrire);
     sortie.tampon[sortie.rempli++] = '\n';
