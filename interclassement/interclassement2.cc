@@ -33,14 +33,24 @@ Ligne ligne1, ligne2;
 std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 std::FILE *fic1, *fic2, *fic3;
+// The lines written to fic3 and not yet handed to it.
+Sortie sortie3;
 // The end flag of an input file: on once bonneLecture has found the end of the
 // file before any character.
 bool fin1, fin2;
 
+// Hands taille bytes to the output file, which is unbuffered: the bytes go
+// out at once, in one write request or more. A failed write sets the error flag
+// of the file, which the program looks at when it closes it. The program has
+// one thread, so the write skips the locking of the file.
+void ecrireBloc(const char* octets, std::size_t taille) { fwrite_unlocked(octets, 1, taille, fic3); }
+
 // Ends the program after a failed file operation: a message on standard
 // error saying what failed on which file and why (by default from errno),
-// exit status 1.
+// exit status 1. The lines merged so far go to the output file, as the C
+// library does at exit with what its buffers hold.
 void echec(const char* quoi, const std::string& nom, const std::string& raison = raisonEchec(errno)) {
+    if (fic3 != nullptr) viderSortie(sortie3, ecrireBloc);
     std::fputs("interclassement2 : ", stderr);
     std::fputs(quoi, stderr);
     std::fputs(" ", stderr);
@@ -57,8 +67,9 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
 // a line end is read like the others. A read error, even in the middle of a
 // line, or no memory left for the line ends the program. The file is read a
 // large block at a time into the buffer of ligne (prendreLigne), where the
-// line stays until it has been written.
-int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
+// line stays until it has been written. The routine runs once a line, and a
+// call would cost about as much as its work: it is inline.
+inline int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
     const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
         const std::size_t lus = std::fread(place, 1, taille, fichier);
         if (std::ferror(fichier)) echec("erreur de lecture sur", nom);
@@ -74,13 +85,11 @@ int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
 // the smaller.
 bool apres(std::string_view a, std::string_view b) { return a > b; }
 
-// Writes etiquette, ligne and a line end to the output file. The line is
-// written byte for byte, a zero byte included. The program has one thread, so
-// the writes skip the locking of the output file.
-void ecrireLigne(const char* etiquette, const Ligne& ligne) {
-    for (const char* c = etiquette; *c != '\0'; ++c) putc_unlocked(*c, fic3);
-    fwrite_unlocked(ligne.texte, 1, ligne.longueur, fic3);
-    putc_unlocked('\n', fic3);
+// Writes etiquette, ligne and a line end to the output file, byte for byte, a
+// zero byte included. The line goes into the block sortie3, which goes to the
+// file when it is full (poserLigne). Inline, like bonneLecture.
+inline void ecrireLigne(std::string_view etiquette, const Ligne& ligne) {
+    poserLigne(sortie3, etiquette, ligne, ecrireBloc);
 }
 
 int main() {
@@ -103,9 +112,9 @@ int main() {
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
-    // Large blocks keep the number of write requests low.
-    static char tampon[tailleBloc];
-    std::setvbuf(fic3, tampon, _IOFBF, sizeof tampon);
+    // The lines gather in sortie3, which is handed to the file a block at a
+    // time: a buffer of the file's own would only copy the block once more.
+    std::setvbuf(fic3, nullptr, _IONBF, 0);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;
@@ -186,6 +195,7 @@ int main() {
 
     std::fclose(fic1);
     std::fclose(fic2);
+    viderSortie(sortie3, ecrireBloc);
     const bool ecritureRatee = std::ferror(fic3) != 0;
     if (std::fclose(fic3) != 0 || ecritureRatee) echec("erreur d'écriture sur"_latin1, nomFic3);
 

@@ -35,6 +35,8 @@ Ligne ligne1, ligne2;
 // lines, which stay as they are until the next read.
 std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
+// The lines written to the output file and not yet handed to it.
+Sortie sortie3;
 // The end flag of an input file: on once a read has found the end of the file
 // before any character.
 bool fin1, fin2;
@@ -55,9 +57,9 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
     const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
     if (descripteur < 0) return false;
     ::close(descripteur);
-    // Large blocks keep the number of write requests low.
-    static char tampon[tailleBloc];
-    fichier.rdbuf()->pubsetbuf(tampon, tailleBloc);
+    // The lines gather in sortie3, which is handed to the stream a block at a
+    // time: a buffer of the stream's own would only copy the block once more.
+    fichier.rdbuf()->pubsetbuf(nullptr, 0);
     fichier.open(nom, std::ios::trunc);
     return fichier.is_open();
 }
@@ -68,8 +70,9 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
 // ligne becomes empty and the result is false. A read error, even in the
 // middle of a line, or no memory left for the line ends the program. The file
 // is read a large block at a time into the buffer of ligne (prendreLigne),
-// where the line stays until it has been written.
-bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
+// where the line stays until it has been written. The routine runs once a
+// line, and a call would cost about as much as its work: it is inline.
+inline bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
     const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
         fichier.read(place, static_cast<std::streamsize>(taille));
         if (fichier.bad()) echec("erreur de lecture sur", nom);
@@ -80,18 +83,26 @@ bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
     return resultat == 1;
 }
 
-// Writes etiquette, ligne and a line end to the output file. The line is
-// written byte for byte, a zero byte included. The bytes go straight to the
-// stream's buffer, which writes them out a large block at a time; a write
-// that fails marks the stream as failed, as the stream's own output would.
-void ecrireLigne(std::ofstream& fichier, const char* etiquette, const Ligne& ligne) {
-    const std::streamsize longueurEtiquette = std::char_traits<char>::length(etiquette);
-    const auto longueur = static_cast<std::streamsize>(ligne.longueur);
-    std::filebuf& tampon = *fichier.rdbuf();
-    const bool ecrite = tampon.sputn(etiquette, longueurEtiquette) == longueurEtiquette &&
-                        tampon.sputn(ligne.texte, longueur) == longueur &&
-                        tampon.sputc('\n') != std::char_traits<char>::eof();
-    if (!ecrite) fichier.setstate(std::ios::badbit);
+// Hands taille bytes to the output stream, which is unbuffered: the bytes go
+// out at once, in one write request or more. A write that fails marks the
+// stream as failed, as the stream's own output would.
+void ecrireBloc(std::ofstream& fichier, const char* octets, std::size_t taille) {
+    const auto longueur = static_cast<std::streamsize>(taille);
+    if (fichier.rdbuf()->sputn(octets, longueur) != longueur) fichier.setstate(std::ios::badbit);
+}
+
+// Writes etiquette, ligne and a line end to the output file, byte for byte, a
+// zero byte included. The line goes into the block sortie3, which goes to the
+// stream when it is full (poserLigne). Inline, like lireLigne.
+inline void ecrireLigne(std::ofstream& fichier, std::string_view etiquette, const Ligne& ligne) {
+    poserLigne(sortie3, etiquette, ligne,
+               [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
+}
+
+// Hands the lines left in sortie3 to the output stream and closes it.
+void fermer(std::ofstream& fichier) {
+    viderSortie(sortie3, [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
+    fichier.close();
 }
 
 // True when key a sorts before key b. Keys compare by the unsigned codes of
@@ -182,7 +193,7 @@ int main() {
 
     fic1.close();
     fic2.close();
-    fic3.close();
+    fermer(fic3);
     if (!fic3) echec("erreur d'écriture sur"_latin1, nomFic3);
 
     std::cout << "    " << nbl1 << " lignes lues    sur " << nomFic1 << '\n' << std::flush;

@@ -46,6 +46,10 @@ const std::string exempleF1 = "1 abricot\n2 cerise\n3 melon\n";
 const std::string exempleF2 = "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n";
 const std::string longue = "1 b" + std::string(400, 'x') + " fin";
 const std::string nul("1 a\0b c", 7);
+// Lines of 1024 characters and more go to the output file on their own, shorter
+// ones through the program's block.
+const std::string ligne1024 = "1 b" + std::string(1021, 'x');
+const std::string ligne1023 = "2 c" + std::string(1020, 'y');
 
 const MergeCase mergeCases[] = {
     {"WorkedExample", "interclassement3", exempleF1, exempleF2,
@@ -122,6 +126,10 @@ const MergeCase mergeCases[] = {
      " (fic1) 1 abricot\n (fic2) 2 banane\n (fic1) 3 melon\n", 2, 1, 3},
     {"ZeroByteKept", "interclassement3", nul + "\n", "2 b\n", " (fic1) " + nul + "\n (fic2) 2 b\n", 1, 1, 2},
     {"ZeroByteKept", "interclassement2", nul + "\n", "2 b\n", " (fic1) " + nul + "\n (fic2) 2 b\n", 1, 1, 2},
+    {"LinesAroundTheDirectWriteSize", "interclassement3", ligne1024 + "\n" + ligne1023 + "\n", "3 a\n",
+     " (fic2) 3 a\n (fic1) " + ligne1024 + "\n [fic1] " + ligne1023 + "\n", 2, 1, 3},
+    {"LinesAroundTheDirectWriteSize", "interclassement2", ligne1024 + "\n" + ligne1023 + "\n", "3 a\n",
+     " (fic2) 3 a\n (fic1) " + ligne1024 + "\n [fic1] " + ligne1023 + "\n", 2, 1, 3},
 };
 
 class Merge : public testing::TestWithParam<MergeCase> {};

@@ -1,5 +1,7 @@
-// The lines of an input file of the merge programs, taken one at a time from
-// a buffer that the file fills a large block at a time.
+// The lines of the merge programs' files: the lines of an input file, taken
+// one at a time from a buffer that the file fills a large block at a time, and
+// the lines of the output file, gathered in a block that goes to the file when
+// it is full.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,9 @@ struct Ligne {
 // The first size of a buffer, and the size of most reads.
 constexpr std::size_t tailleBloc = 256 * 1024;
 
+template <typename Lire>
+int prendreLigneSuite(Ligne& ligne, Lire lire);
+
 // Takes the next line of a file into ligne, without its line end, whatever its
 // length; a last line without a line end is taken like the others. lire(place,
 // taille) reads at most taille bytes of the file into place and returns how
@@ -40,7 +45,27 @@ constexpr std::size_t tailleBloc = 256 * 1024;
 // when the file ends before any character, -1 when no memory is left for the
 // line. The line taken before from the same file is gone once this is called.
 template <typename Lire>
-int prendreLigne(Ligne& ligne, Lire lire) {
+[[gnu::always_inline]] inline int prendreLigne(Ligne& ligne, Lire lire) {
+    // Most lines end in the buffer: they take one search and no call into the
+    // file.
+    if (ligne.fin > ligne.examine) {
+        const char* finLigne = static_cast<const char*>(
+            std::memchr(ligne.tampon + ligne.examine, '\n', ligne.fin - ligne.examine));
+        if (finLigne != nullptr) [[likely]] {
+            ligne.texte = ligne.tampon + ligne.debut;
+            ligne.longueur = static_cast<std::size_t>(finLigne - ligne.texte);
+            ligne.debut = ligne.examine = ligne.debut + ligne.longueur + 1;
+            return 1;
+        }
+        ligne.examine = ligne.fin;
+    }
+    return prendreLigneSuite(ligne, lire);
+}
+
+// prendreLigne for a line that does not end in the buffer, or ends with the
+// file.
+template <typename Lire>
+[[gnu::noinline]] int prendreLigneSuite(Ligne& ligne, Lire lire) {
     for (;;) {
         const char* finLigne = nullptr;
         if (ligne.fin > ligne.examine)
@@ -72,4 +97,87 @@ int prendreLigne(Ligne& ligne, Lire lire) {
         if (lus == 0) ligne.finFichier = true;
         ligne.fin += lus;
     }
+}
+
+// The rules of the output block. A piece (a tag or a line) of grandMorceau
+// bytes or more goes to the file straight behind what the block holds, so a
+// long line is never copied; a shorter piece goes into the block, and when it
+// fills the block's capaciteSortie places, the block goes to the file with it.
+// These are the rules of a C++ file stream with a buffer of tailleBloc bytes,
+// which keeps the buffer's last place for the character that fills it: the
+// file receives its bytes at the same points as through such a stream, so a
+// run that stops early leaves the same bytes in it.
+constexpr std::size_t capaciteSortie = tailleBloc - 1;
+constexpr std::size_t grandMorceau = 1024;
+
+// The output file's block: the bytes written and not yet handed to the file,
+// tampon[0] up to tampon[rempli], rempli at most capaciteSortie between two
+// writes. A line costs one copy into the block and no call into the file's
+// own layer; the file gets a few large write requests. The room behind the
+// capaciteSortie places takes the short piece that fills the block, which then
+// goes to the file in the same request.
+struct Sortie {
+    char tampon[capaciteSortie + grandMorceau];
+    std::size_t rempli = 0;
+};
+
+// Puts a piece of taille bytes behind what sortie holds, handing the block to
+// the file when the piece is long or fills it. ecrire(octets, taille) writes
+// taille bytes to the file; a failure is its own business.
+template <typename Ecrire>
+void poserMorceau(Sortie& sortie, const char* octets, std::size_t taille, Ecrire& ecrire) {
+    if (taille >= grandMorceau) {
+        if (sortie.rempli > 0) ecrire(sortie.tampon, sortie.rempli);
+        sortie.rempli = 0;
+        ecrire(octets, taille);
+        return;
+    }
+    const bool pleine = taille >= capaciteSortie - sortie.rempli;
+    if (taille > 0) std::memcpy(sortie.tampon + sortie.rempli, octets, taille);
+    sortie.rempli += taille;
+    if (pleine) {
+        ecrire(sortie.tampon, sortie.rempli);
+        sortie.rempli = 0;
+    }
+}
+
+template <typename Ecrire>
+void poserLigneMorceaux(Sortie& sortie, std::string_view etiquette, std::string_view ligne, Ecrire ecrire);
+
+// Writes etiquette, ligne and a line end to the output file through sortie,
+// byte for byte, a zero byte included; ecrire as for poserMorceau. A short
+// line that leaves room in the block goes into it in one step; any other goes
+// as its two pieces. Either way the line end finds a place in the block: a
+// piece placed in it leaves at least one free, and a piece that fills it or
+// goes to the file empties it.
+template <typename Ecrire>
+[[gnu::always_inline]] inline void poserLigne(Sortie& sortie, std::string_view etiquette, std::string_view ligne,
+                                              Ecrire ecrire) {
+    const std::size_t taille = etiquette.size() + ligne.size();
+    if (ligne.size() < grandMorceau && taille < capaciteSortie - sortie.rempli) [[likely]] {
+        char* place = sortie.tampon + sortie.rempli;
+        std::memcpy(place, etiquette.data(), etiquette.size());
+        std::memcpy(place + etiquette.size(), ligne.data(), ligne.size());
+        place[taille] = '\n';
+        sortie.rempli += taille + 1;
+    } else {
+        poserLigneMorceaux(sortie, etiquette, ligne, ecrire);
+    }
+}
+
+// poserLigne for a line that does not go into the block in one step.
+template <typename Ecrire>
+[[gnu::noinline]] void poserLigneMorceaux(Sortie& sortie, std::string_view etiquette, std::string_view ligne,
+                                          Ecrire ecrire) {
+    poserMorceau(sortie, etiquette.data(), etiquette.size(), ecrire);
+    poserMorceau(sortie, ligne.data(), ligne.size(), ecrire);
+    sortie.tampon[sortie.rempli++] = '\n';
+}
+
+// Hands what sortie holds to the file and empties it; ecrire as for
+// poserMorceau.
+template <typename Ecrire>
+void viderSortie(Sortie& sortie, Ecrire ecrire) {
+    if (sortie.rempli > 0) ecrire(sortie.tampon, sortie.rempli);
+    sortie.rempli = 0;
 }

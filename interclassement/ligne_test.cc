@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,56 @@ TEST(prendreLigne, BufferFollowsTheLongestLine) {
         EXPECT_LE(ligne.capacite, c.capaciteMax);
         EXPECT_LT(ligne.capacite, std::max(2 * (c.plusLongue + 1), tailleBloc + 1));
         std::free(ligne.tampon);
+    }
+}
+
+// The output block: the bytes reach the file whole and in order, in the
+// requests that its rules give: a short line waits in the block, a piece that
+// fills it goes out with it, a piece of grandMorceau bytes or more goes out on
+// its own behind what the block holds.
+TEST(poserLigne, BytesAndRequests) {
+    const std::string pleine(tailleBloc + 5, 'x');
+    const struct {
+        std::string nom;
+        std::vector<std::string> lignes;
+        std::vector<std::size_t> demandes;  // the sizes of the requests, vider included
+    } cases[] = {
+        {"nothing written", {}, {}},
+        {"short lines wait for the end", {"1 a", "2 b"}, {24}},
+        {"blank line is its tag alone", {""}, {9}},
+        {"zero byte kept", {"a\0b"s}, {12}},
+        {"line one short of a large piece is copied", {std::string(grandMorceau - 1, 'y')}, {grandMorceau + 8}},
+        {"large piece goes out behind the block", {"a", std::string(grandMorceau, 'y')}, {18, grandMorceau, 1}},
+        {"line longer than the block", {pleine, "b"}, {8, pleine.size(), 11}},
+        // 256 lines of 1024 bytes with their tags: the last line's tag still
+        // goes into the block, the line itself fills it and goes out with it.
+        {"line that fills the block", std::vector<std::string>(256, std::string(1015, 'z')), {capaciteSortie, 1}},
+        // 513 lines of 511 bytes fill the block to its last place: the next
+        // tag goes out with it.
+        {"block full to its last place", [] {
+             std::vector<std::string> l(513, std::string(502, 'w'));
+             l.push_back("z");
+             return l;
+         }(), {capaciteSortie + 8, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nom);
+        auto sortie = std::make_unique<Sortie>();
+        std::string fichier;
+        std::vector<std::size_t> demandes;
+        auto ecrire = [&](const char* octets, std::size_t taille) {
+            fichier.append(octets, taille);
+            demandes.push_back(taille);
+        };
+        std::string attendu;
+        for (const auto& ligne : c.lignes) {
+            poserLigne(*sortie, " (fic1) ", ligne, ecrire);
+            attendu += " (fic1) " + ligne + "\n";
+        }
+        viderSortie(*sortie, ecrire);
+        EXPECT_TRUE(fichier == attendu) << "the file differs";
+        EXPECT_EQ(c.demandes, demandes);
+        EXPECT_EQ(0u, sortie->rempli);
     }
 }
 
