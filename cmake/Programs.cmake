@@ -17,10 +17,13 @@ set(EXERCICES_SANITIZER_OPTIONS -fsanitize=address,undefined -fno-sanitize-recov
 # Makes target a sanitized twin. Its code is not optimized, so that a report
 # points at the line as written, and it goes without the checked variants of
 # the C library's buffer routines, which need the optimizer and whose checks
-# the sanitizers make anyway.
+# the sanitizers make anyway. The sanitizer runtimes are linked in statically:
+# as shared libraries they would each bring several megabytes of zeroed data,
+# which the leak check at exit reads through, page by page, at every run of a
+# program, for about two thirds of the cost of the run.
 function(sanitize target)
   target_compile_options(${target} PRIVATE ${EXERCICES_SANITIZER_OPTIONS} -O0 -g -U_FORTIFY_SOURCE)
-  target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  target_link_options(${target} PRIVATE -fsanitize=address,undefined -static-libasan -static-libubsan)
   set_target_properties(${target} PROPERTIES EXERCICES_SANITIZED ON)
 endfunction()
 
