@@ -127,7 +127,7 @@ function(add_test_executables)
   get_property(programs GLOBAL PROPERTY EXERCICES_PROGRAM_TEST_PROGRAMS)
   list(REMOVE_DUPLICATES programs)
 
-  write_test_units(units unit_tests 7 ${unit_sources})
+  write_test_units(units unit_tests 13 ${unit_sources})
   add_test_units(unit_test_units ${units})
   add_executable(unit_tests)
   target_link_libraries(unit_tests PRIVATE unit_test_units common ${libraries} GTest::gtest_main)
@@ -145,7 +145,7 @@ function(add_test_executables)
     add_test_run(unit_tests.sanitized unit_tests.sanitized 2 SANITIZED)
   endif()
 
-  write_test_units(units program_tests 3 ${program_sources})
+  write_test_units(units program_tests 6 ${program_sources})
   add_test_units(program_test_units ${units})
   # Invocations name only the fields a case needs.
   target_compile_options(program_test_units PRIVATE -Wno-missing-field-initializers)
