@@ -8,14 +8,15 @@
 # add_program_tests; add_test_executables, called once every directory has
 # done so, builds the executables and registers their runs with CTest.
 #
-# Most of the tests' build time goes into GoogleTest's headers and macros,
-# which every test source includes. So the test sources are compiled a few at
-# a time, several to a translation unit: each source is included there inside
-# a namespace of its own, so that the helpers of different sources, which
-# share names (Case, run...), stay apart, and the headers they include come
-# first, outside any namespace. They are compiled without optimization and
-# debugging information, which would only slow their compilation; the code
-# under test keeps the build type's flags.
+# Most of the tests' build time goes into GoogleTest's headers and the code
+# its macros expand to, much of it the same from one test source to the next.
+# So the test sources are compiled many to a translation unit (one for the
+# unit tests, two for the program tests, which then compile side by side):
+# each source is included there inside a namespace of its own, so that the
+# helpers of different sources, which share names (Case, run...), stay apart,
+# and the headers they include come first, outside any namespace. They are
+# compiled without optimization and debugging information, which would only
+# slow their compilation; the code under test keeps the build type's flags.
 #
 # With EXERCICES_SANITIZED_TESTS on, every test also runs against the
 # sanitized twins (cmake/Programs.cmake): unit_tests.sanitized is unit_tests
