@@ -117,8 +117,10 @@ constexpr std::size_t grandMorceau = 1024;
 // capaciteSortie places takes the short piece that fills the block, which then
 // goes to the file in the same request.
 struct Sortie {
-    char tampon[capaciteSortie + grandMorceau];
+    // The count comes first, so that a run that writes little touches one
+    // page of the block, not also the one at its far end.
     std::size_t rempli = 0;
+    char tampon[capaciteSortie + grandMorceau];
 };
 
 // Puts a piece of taille bytes behind what sortie holds, handing the block to
