@@ -56,8 +56,9 @@ printf '4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n' > "$work/run/triFus.f2"
 
 # Turns an strace log taken with -xx into the C source of the floor: the
 # files the program opened for writing are opened the same way, every write
-# goes to the same descriptor with the same bytes, and those files are closed
-# again. The hexadecimal strings of strace -xx are valid C string literals.
+# (or gathering write) goes to the same descriptor with the same bytes, and
+# those files are closed again. The hexadecimal strings of strace -xx are
+# valid C string literals.
 floor_source() {
     awk '
         BEGIN { print "#include <fcntl.h>\n#include <unistd.h>\nstatic int fd[1024];\nint main(void) {" }
@@ -73,6 +74,17 @@ floor_source() {
             match($0, /^write\([0-9]+/); n = substr($0, 7, RLENGTH - 6)
             line = $0; sub(/^write\([0-9]+, /, "", line); sub(/\)[ \t]*= .*$/, "", line)
             printf "    write(%s, %s);\n", (n in opened) ? "fd[" n "]" : n, line
+        }
+        # A gathering write is one call with the bytes of all its pieces.
+        /^writev\([0-9]+, \[/ {
+            match($0, /^writev\([0-9]+/); n = substr($0, 8, RLENGTH - 7)
+            line = $0; bytes = ""
+            while (match(line, /iov_base="[^"]*"/)) {
+                bytes = bytes " " substr(line, RSTART + 9, RLENGTH - 9)
+                line = substr(line, RSTART + RLENGTH)
+            }
+            match($0, /= [0-9]+[ \t]*$/); total = substr($0, RSTART + 2) + 0
+            if (bytes != "") printf "    write(%s,%s, %d);\n", (n in opened) ? "fd[" n "]" : n, bytes, total
         }
         /^close\([0-9]+\)/ {
             match($0, /^close\([0-9]+/); n = substr($0, 7, RLENGTH - 6)
