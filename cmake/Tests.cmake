@@ -14,7 +14,8 @@
 # unit tests, two for the program tests, which then compile side by side):
 # each source is included there inside a namespace of its own, so that the
 # helpers of different sources, which share names (Case, run...), stay apart,
-# and the headers they include come first, outside any namespace. They are
+# and the headers they include come first, outside any namespace (so a test
+# source includes its headers unconditionally, at its top). They are
 # compiled without optimization and debugging information, which would only
 # slow their compilation; the code under test keeps the build type's flags.
 #
