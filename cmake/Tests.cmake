@@ -30,13 +30,18 @@
 # every core busy. GoogleTest names each failing case in the output. To run
 # some cases: bin/program_tests --gtest_filter='monnaie*'.
 
+# Appends the given sources of the calling directory, as full paths, to a
+# global list.
+function(record_test_sources property)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_property(GLOBAL APPEND PROPERTY ${property} ${ARGN})
+endfunction()
+
 # add_unit_tests(source... [LINK library...]): tests of the shared routines;
 # the libraries are those they test beside common.
 function(add_unit_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "LINK")
-  foreach(source IN LISTS arg_UNPARSED_ARGUMENTS)
-    set_property(GLOBAL APPEND PROPERTY EXERCICES_UNIT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-  endforeach()
+  record_test_sources(EXERCICES_UNIT_TEST_SOURCES ${arg_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY EXERCICES_UNIT_TEST_LIBRARIES ${arg_LINK})
 endfunction()
 
@@ -44,9 +49,7 @@ endfunction()
 # programs, which are built before them.
 function(add_program_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "PROGRAMS")
-  foreach(source IN LISTS arg_UNPARSED_ARGUMENTS)
-    set_property(GLOBAL APPEND PROPERTY EXERCICES_PROGRAM_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-  endforeach()
+  record_test_sources(EXERCICES_PROGRAM_TEST_SOURCES ${arg_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY EXERCICES_PROGRAM_TEST_PROGRAMS ${arg_PROGRAMS})
 endfunction()
 
@@ -82,14 +85,18 @@ function(write_test_units result name per_unit)
   set(${result} ${files} PARENT_SCOPE)
 endfunction()
 
-# The translation units of a test executable, compiled apart from it so that
-# they need not wait for the code they test to be built. The options of test
-# code come after those of the target; the checked buffer routines need
-# optimization, so they are left out.
+# The translation units of a test executable, sanitized or not, compiled
+# apart from it so that they need not wait for the code they test to be built.
+# The options of test code come after those of the target; the checked buffer
+# routines need optimization, so they are left out.
 function(add_test_units target)
-  add_library(${target} OBJECT ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SANITIZED" "" "")
+  add_library(${target} OBJECT ${arg_UNPARSED_ARGUMENTS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE GTest::gtest)
+  if(arg_SANITIZED)
+    sanitize(${target})
+  endif()
   test_code(${target})
 endfunction()
 
@@ -136,9 +143,7 @@ function(add_test_executables)
   set_target_properties(unit_tests PROPERTIES EXERCICES_TEST_EXECUTABLE ON)
   add_test_run(unit_tests unit_tests 1)
   if(EXERCICES_SANITIZED_TESTS)
-    add_test_units(unit_test_units.sanitized ${units})
-    sanitize(unit_test_units.sanitized)
-    test_code(unit_test_units.sanitized)
+    add_test_units(unit_test_units.sanitized ${units} SANITIZED)
     add_executable(unit_tests.sanitized)
     sanitized_twins(twins common ${libraries})
     target_link_libraries(unit_tests.sanitized PRIVATE unit_test_units.sanitized ${twins} GTest::gtest_main)

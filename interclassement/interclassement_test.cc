@@ -44,6 +44,20 @@ void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string exempleF1 = "1 abricot\n2 cerise\n3 melon\n";
 const std::string exempleF2 = "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n";
+
+// Writes the example inputs into directory.
+void ecrireExemples(const ScratchDirectory& directory) {
+    directory.write("triFus.f1", exempleF1);
+    directory.write("triFus.f2", exempleF2);
+}
+
+// A failed merge: the one line on standard error, exit status 1, no counts.
+void echecAttendu(const Outcome& outcome, const std::string& erreur) {
+    EXPECT_BYTES(erreur, outcome.error);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.output);
+}
+
 const std::string longue = "1 b" + std::string(400, 'x') + " fin";
 const std::string nul("1 a\0b c", 7);
 // Lines of 1024 characters and more go to the output file on their own, shorter
@@ -170,16 +184,14 @@ TEST(interclassement, WorkedExampleConsoleAsPrinted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         ScratchDirectory directory;
-        directory.write("triFus.f1", exempleF1);
-        directory.write("triFus.f2", exempleF2);
+        ecrireExemples(directory);
         EXPECT_BYTES(c.output, run({.program = c.program, .directory = directory.path()}).output);
     }
 }
 
 TEST(interclassement3, FlushesEachConsoleLine) {
     ScratchDirectory directory;
-    directory.write("triFus.f1", exempleF1);
-    directory.write("triFus.f2", exempleF2);
+    ecrireExemples(directory);
     const auto outcome = run({.program = "interclassement3", .directory = directory.path(), .countWrites = true});
     EXPECT_BYTES(comptes("interclassement3", 3, 5, 8), outcome.output);
     ASSERT_EQ(3u, outcome.writes.size());
@@ -203,10 +215,7 @@ TEST(interclassement, MissingInputLeavesTheOutputAlone) {
                     if (input != missing) directory.write(input, exempleF1);
                 if (outputExists) directory.write("triFus.f3", "fusion d'hier\n");
                 const auto outcome = run({.program = program, .directory = directory.path()});
-                EXPECT_BYTES(program + " : impossible d'ouvrir " + missing + " (fichier inexistant)\n",
-                             outcome.error);
-                EXPECT_EQ(1, outcome.status);
-                EXPECT_EQ("", outcome.output);
+                echecAttendu(outcome, program + " : impossible d'ouvrir " + missing + " (fichier inexistant)\n");
                 if (outputExists)
                     EXPECT_EQ("fusion d'hier\n", directory.read("triFus.f3"));
                 else
@@ -220,14 +229,10 @@ TEST(interclassement, OutputThatCannotBeCreated) {
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         SCOPED_TRACE(program);
         ScratchDirectory directory;
-        directory.write("triFus.f1", exempleF1);
-        directory.write("triFus.f2", exempleF2);
+        ecrireExemples(directory);
         std::filesystem::create_directory(directory.path() / "triFus.f3");
         const auto outcome = run({.program = program, .directory = directory.path()});
-        EXPECT_BYTES(program + std::string(" : impossible de créer triFus.f3 (c'est un répertoire)\n"_latin1),
-                     outcome.error);
-        EXPECT_EQ(1, outcome.status);
-        EXPECT_EQ("", outcome.output);
+        echecAttendu(outcome, program + std::string(" : impossible de créer triFus.f3 (c'est un répertoire)\n"_latin1));
     }
 }
 
@@ -239,17 +244,14 @@ TEST(interclassement, OutputThatIsAnInput) {
             for (const bool hardLink : {false, true}) {
                 SCOPED_TRACE(program + " with triFus.f3 a " + (hardLink ? "hard" : "symbolic") + " link to " + input);
                 ScratchDirectory directory;
-                directory.write("triFus.f1", exempleF1);
-                directory.write("triFus.f2", exempleF2);
+                ecrireExemples(directory);
                 if (hardLink)
                     std::filesystem::create_hard_link(directory.path() / input, directory.path() / "triFus.f3");
                 else
                     std::filesystem::create_symlink(input, directory.path() / "triFus.f3");
                 const auto outcome = run({.program = program, .directory = directory.path()});
-                EXPECT_BYTES(program + std::string(" : impossible de créer triFus.f3 (c'est aussi un fichier d'entrée)\n"_latin1),
-                             outcome.error);
-                EXPECT_EQ(1, outcome.status);
-                EXPECT_EQ("", outcome.output);
+                echecAttendu(outcome, program + std::string(" : impossible de créer triFus.f3 (c'est aussi un fichier "
+                                                            "d'entrée)\n"_latin1));
                 EXPECT_EQ(exempleF1, directory.read("triFus.f1"));
                 EXPECT_EQ(exempleF2, directory.read("triFus.f2"));
             }
@@ -263,14 +265,11 @@ TEST(interclassement, OutputThatCannotBeWritten) {
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         SCOPED_TRACE(program);
         ScratchDirectory directory;
-        directory.write("triFus.f1", exempleF1);
-        directory.write("triFus.f2", exempleF2);
+        ecrireExemples(directory);
         std::filesystem::create_symlink("/dev/full", directory.path() / "triFus.f3");
         const auto outcome = run({.program = program, .directory = directory.path()});
-        EXPECT_BYTES(program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur le disque)\n"_latin1),
-                     outcome.error);
-        EXPECT_EQ(1, outcome.status);
-        EXPECT_EQ("", outcome.output);
+        echecAttendu(outcome, program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur "
+                                                    "le disque)\n"_latin1));
     }
 }
 
@@ -289,8 +288,7 @@ TEST(interclassement, CreatesTheOutputWithItsPermissionBits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.program << " umask " << std::oct << c.umask);
         ScratchDirectory directory;
-        directory.write("triFus.f1", exempleF1);
-        directory.write("triFus.f2", exempleF2);
+        ecrireExemples(directory);
         const mode_t before = ::umask(c.umask);
         const auto outcome = run({.program = c.program, .directory = directory.path()});
         ::umask(before);
@@ -316,11 +314,8 @@ TEST(interclassement, DirectoryInputLeavesTheOutputAlone) {
                 std::filesystem::create_directory(directory.path() / directoryInput);
                 if (outputExists) directory.write("triFus.f3", "fusion d'hier\n");
                 const auto outcome = run({.program = program, .directory = directory.path()});
-                EXPECT_BYTES(program + std::string(" : impossible d'ouvrir ") + directoryInput +
-                                 std::string(" (c'est un répertoire)\n"_latin1),
-                             outcome.error);
-                EXPECT_EQ(1, outcome.status);
-                EXPECT_EQ("", outcome.output);
+                echecAttendu(outcome, program + std::string(" : impossible d'ouvrir ") + directoryInput +
+                             std::string(" (c'est un répertoire)\n"_latin1));
                 if (outputExists)
                     EXPECT_EQ("fusion d'hier\n", directory.read("triFus.f3"));
                 else
@@ -396,9 +391,7 @@ TEST(interclassement, ReadErrorIsAFailure) {
                      .arguments = {std::to_string(c.first), std::to_string(c.last), c.failing, programPath(program)},
                      .directory = directory.path()});
             if (outcome.status == 77) GTEST_SKIP() << "system calls cannot be traced here";
-            EXPECT_BYTES(erreurDeLecture(program, c.failing, "erreur d'entrée-sortie"_latin1), outcome.error);
-            EXPECT_EQ(1, outcome.status);
-            EXPECT_EQ("", outcome.output);
+            echecAttendu(outcome, erreurDeLecture(program, c.failing, "erreur d'entrée-sortie"_latin1));
             EXPECT_TRUE(directory.read("triFus.f1") == f1);
             EXPECT_TRUE(directory.read("triFus.f2") == f2);
         }
@@ -413,14 +406,11 @@ TEST(interclassement, ReadErrorAtTheFirstRead) {
         for (const std::string failing : {"triFus.f1", "triFus.f2"}) {
             SCOPED_TRACE(program + " with " + failing + " unreadable");
             ScratchDirectory directory;
-            directory.write("triFus.f1", exempleF1);
-            directory.write("triFus.f2", exempleF2);
+            ecrireExemples(directory);
             std::filesystem::remove(directory.path() / failing);
             std::filesystem::create_symlink("/proc/self/mem", directory.path() / failing);
             const auto outcome = run({.program = program, .directory = directory.path()});
-            EXPECT_BYTES(erreurDeLecture(program, failing, "erreur d'entrée-sortie"_latin1), outcome.error);
-            EXPECT_EQ(1, outcome.status);
-            EXPECT_EQ("", outcome.output);
+            echecAttendu(outcome, erreurDeLecture(program, failing, "erreur d'entrée-sortie"_latin1));
         }
     }
 }
@@ -436,21 +426,17 @@ TEST(interclassement, LineBeyondTheMemoryLimit) {
         SCOPED_TRACE(program);
         {
             ScratchDirectory directory;
-            directory.write("triFus.f1", exempleF1);
-            directory.write("triFus.f2", exempleF2);
+            ecrireExemples(directory);
             if (run({.program = program, .directory = directory.path(), .addressSpaceLimit = limit}).status != 0)
                 GTEST_SKIP() << "the program cannot start within the limit here";
         }
         for (const std::string longInput : {"triFus.f1", "triFus.f2"}) {
             SCOPED_TRACE(longInput + " holding the long line");
             ScratchDirectory directory;
-            directory.write("triFus.f1", exempleF1);
-            directory.write("triFus.f2", exempleF2);
+            ecrireExemples(directory);
             std::filesystem::resize_file(directory.path() / longInput, std::uintmax_t{256} << 20);
             const auto outcome = run({.program = program, .directory = directory.path(), .addressSpaceLimit = limit});
-            EXPECT_BYTES(erreurDeLecture(program, longInput, "mémoire insuffisante"_latin1), outcome.error);
-            EXPECT_EQ(1, outcome.status);
-            EXPECT_EQ("", outcome.output);
+            echecAttendu(outcome, erreurDeLecture(program, longInput, "mémoire insuffisante"_latin1));
         }
     }
 }
@@ -465,10 +451,8 @@ TEST(interclassement, OutputBeyondTheFileSizeLimit) {
         directory.write("triFus.f1", f1);
         directory.write("triFus.f2", f2);
         const auto outcome = run({.program = program, .directory = directory.path(), .fileSizeLimit = 100000});
-        EXPECT_BYTES(program + std::string(" : erreur d'écriture sur triFus.f3 (fichier trop grand)\n"_latin1),
-                     outcome.error);
-        EXPECT_EQ(1, outcome.status);
-        EXPECT_EQ("", outcome.output);
+        echecAttendu(outcome,
+                     program + std::string(" : erreur d'écriture sur triFus.f3 (fichier trop grand)\n"_latin1));
     }
 }
 
