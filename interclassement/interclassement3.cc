@@ -49,6 +49,14 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
     std::exit(1);
 }
 
+// Opens an input file as a stream. The lines are read a large block at a
+// time straight into their own buffer (lireLigne), so the stream is given no
+// buffer of its own: it would never be used.
+void ouvrir(std::ifstream& fichier, const std::string& nom) {
+    fichier.rdbuf()->pubsetbuf(nullptr, 0);
+    fichier.open(nom);
+}
+
 // Creates the output file, or empties it when it exists, and opens it as a
 // stream; false when that fails. A stream would create the file with
 // permission bits 0666, so the file is first created with 0664 (less the
@@ -119,10 +127,12 @@ int main() {
     nbl2 = 0;
     nbl3 = 0;
 
-    std::ifstream fic1(nomFic1);
+    std::ifstream fic1;
+    ouvrir(fic1, nomFic1);
     if (!fic1) echec("impossible d'ouvrir", nomFic1);
     if (repertoire(nomFic1)) echec("impossible d'ouvrir", nomFic1, raisonEchec(EISDIR));
-    std::ifstream fic2(nomFic2);
+    std::ifstream fic2;
+    ouvrir(fic2, nomFic2);
     if (!fic2) echec("impossible d'ouvrir", nomFic2);
     if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
     if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
