@@ -13,8 +13,8 @@
 # streams (interclassement3), against nothing measurable for the others.
 # It is on by default in a Release build, the one a user installs. The test
 # executables (marked by cmake/Tests.cmake) and the sanitized twins of the
-# programs, whose sanitizer runtimes are shared libraries, stay dynamically
-# linked.
+# programs stay dynamically linked: the sanitizers do not work in a static
+# executable.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -60,15 +60,18 @@ void ouvrir(std::ifstream& fichier, const std::string& nom) {
 // Creates the output file, or empties it when it exists, and opens it as a
 // stream; false when that fails. A stream would create the file with
 // permission bits 0666, so the file is first created with 0664 (less the
-// file-creation mask) and only then opened, and emptied, as a stream.
+// file-creation mask), or emptied, and only then opened as a stream that
+// writes at its end. A stream that emptied the file again would make some file
+// systems (ext4) take the new file for an old one being rewritten, and its
+// closing would then start writing all of it to the disk at once.
 bool creer(std::ofstream& fichier, const std::string& nom) {
-    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
+    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
     if (descripteur < 0) return false;
     ::close(descripteur);
     // The lines gather in sortie3, which is handed to the stream a block at a
     // time: a buffer of the stream's own would only copy the block once more.
     fichier.rdbuf()->pubsetbuf(nullptr, 0);
-    fichier.open(nom, std::ios::trunc);
+    fichier.open(nom, std::ios::app);
     return fichier.is_open();
 }
 
