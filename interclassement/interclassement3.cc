@@ -59,19 +59,23 @@ void ouvrir(std::ifstream& fichier, const std::string& nom) {
 
 // Creates the output file, or empties it when it exists, and opens it as a
 // stream; false when that fails. A stream would create the file with
-// permission bits 0666, so the file is first created with 0664 (less the
-// file-creation mask), or emptied, and only then opened as a stream that
-// writes at its end. A stream that emptied the file again would make some file
-// systems (ext4) take the new file for an old one being rewritten, and its
-// closing would then start writing all of it to the disk at once.
+// permission bits 0666, so a missing file is first created here with 0664
+// (less the file-creation mask) and then opened, as it is, to write at its
+// end: a stream that emptied it again would make some file systems (ext4)
+// take the new file for an old one being rewritten, and closing it would
+// start writing all of it to the disk at once. An existing file is opened the
+// same way first, so that a link to a missing file creates it with 0664 too,
+// and then emptied as the stream opens it.
 bool creer(std::ofstream& fichier, const std::string& nom) {
-    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+    int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
+    const bool nouveau = descripteur >= 0;
+    if (!nouveau && errno == EEXIST) descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
     if (descripteur < 0) return false;
     ::close(descripteur);
     // The lines gather in sortie3, which is handed to the stream a block at a
     // time: a buffer of the stream's own would only copy the block once more.
     fichier.rdbuf()->pubsetbuf(nullptr, 0);
-    fichier.open(nom, std::ios::app);
+    fichier.open(nom, nouveau ? std::ios::app : std::ios::trunc);
     return fichier.is_open();
 }
 

@@ -273,28 +273,35 @@ TEST(interclassement, OutputThatCannotBeWritten) {
     }
 }
 
+// A missing output is created with the program's permission bits, less the
+// file-creation mask; so is the missing file that a link named triFus.f3
+// leads to.
 TEST(interclassement, CreatesTheOutputWithItsPermissionBits) {
     const struct {
         const char* program;
         mode_t umask, expected;
+        bool lien = false;  // triFus.f3 is a link to the missing file "cible"
     } cases[] = {
         {"interclassement3", 0, 0664},
         {"interclassement3", 022, 0644},
         {"interclassement3", 077, 0600},
+        {"interclassement3", 0, 0664, true},
         {"interclassement2", 0, 0666},
         {"interclassement2", 022, 0644},
         {"interclassement2", 077, 0600},
+        {"interclassement2", 0, 0666, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.program << " umask " << std::oct << c.umask);
+        SCOPED_TRACE(testing::Message() << c.program << " umask " << std::oct << c.umask << (c.lien ? ", link" : ""));
         ScratchDirectory directory;
         ecrireExemples(directory);
+        if (c.lien) std::filesystem::create_symlink("cible", directory.path() / "triFus.f3");
         const mode_t before = ::umask(c.umask);
         const auto outcome = run({.program = c.program, .directory = directory.path()});
         ::umask(before);
         EXPECT_EQ(0, outcome.status);
         struct stat etat {};
-        ASSERT_EQ(0, ::stat((directory.path() / "triFus.f3").c_str(), &etat));
+        ASSERT_EQ(0, ::stat((directory.path() / (c.lien ? "cible" : "triFus.f3")).c_str(), &etat));
         EXPECT_EQ(c.expected, etat.st_mode & 0777);
     }
 }
