@@ -16,12 +16,14 @@
 //   - the roff escapes are \fB, \fR, \- (a minus), \e (a backslash) and \&
 //     (nothing; it keeps a final blank visible).
 // The programs run at 09:05:42 UTC on 7 March 2004, so the dates, times and
-// random draws of the pages are those of that second. Pages are UTF-8 and
+// random draws of the pages are those of that second; a statically linked
+// program cannot be given that clock, and the pages that run one skip. Pages are UTF-8 and
 // the programs write ISO 8859-1: outputs are compared once converted.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@
 namespace {
 
 const long long exampleTime = 1078650342;  // 2004-03-07 09:05:42 UTC
+// The programs of the examples whose output depends on the clock: a date and
+// time, or random draws seeded with it.
+const std::set<std::string> clockDependent = {"accueil2", "plusGrand1"};
 
 std::string toUtf8(const std::string& latin1) {
     std::string utf8;
@@ -157,6 +162,7 @@ TEST_P(manpage, ExamplesShowWhatTheProgramsPrint) {
         } else if (step.command == "echo $?") {
             EXPECT_EQ(std::to_string(status) + "\n", joined(step.lines));
         } else {
+            if (clockDependent.contains(command[0])) SKIP_UNLESS_CLOCK_CAN_BE_FIXED(command[0]);
             Invocation invocation{command[0]};
             invocation.arguments.assign(command.begin() + 1, command.end());
             invocation.directory = directory.path();
