@@ -100,7 +100,10 @@ for sample in "${samples[@]}"; do
     printf "$input" > "$work/$program.in"
     args=()
     [ -n "$arguments" ] && args=("$arguments")
-    (cd "$work/run" && strace -o "$work/$program.trace" -xx -s 1048576 \
+    # The traced run is the program's second: like every timed launch but the
+    # first, it finds the files an earlier run has left (the merges' output).
+    (cd "$work/run" && "$bin/$program" "${args[@]}" <"$work/$program.in" >/dev/null 2>&1
+        strace -o "$work/$program.trace" -xx -s 1048576 \
         "$bin/$program" "${args[@]}" <"$work/$program.in" >/dev/null 2>&1)
     floor_source "$work/$program.trace" > "$work/$program-floor.c"
     "$cc" -O2 -static -w -o "$work/$program-floor" "$work/$program-floor.c"
