@@ -17,8 +17,9 @@
 //     (nothing; it keeps a final blank visible).
 // The programs run at 09:05:42 UTC on 7 March 2004, so the dates, times and
 // random draws of the pages are those of that second; a statically linked
-// program cannot be given that clock, and the pages that run one skip. Pages are UTF-8 and
-// the programs write ISO 8859-1: outputs are compared once converted.
+// program cannot be given that clock, and the pages that run one skip. Pages
+// are UTF-8 and the programs write ISO 8859-1: outputs are compared once
+// converted.
 
 #include <gtest/gtest.h>
 
