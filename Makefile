@@ -1,9 +1,10 @@
 # make demo:    build the programs (Release) and run each of them on sample input.
-# make test:    build and run all tests, once against the programs as built
-#               and once against them under AddressSanitizer and
-#               UndefinedBehaviorSanitizer, from one build.
-# make install: build the programs and install them with their manual pages
-#               under PREFIX (default /usr/local), itself under DESTDIR if given.
+# make test:    build and run all tests, once against the programs built as
+#               users get them, then once more with everything built under
+#               AddressSanitizer and UndefinedBehaviorSanitizer.
+# make install: build the programs and install them, stripped, with their
+#               manual pages under PREFIX (default /usr/local), itself under
+#               DESTDIR if given.
 # make package: build the Debian package, build/release/*.deb.
 # make cross ARCH=aarch64: cross-build for another Debian architecture and run
 #               all tests under qemu-user (see cross/test.sh).
@@ -24,9 +25,10 @@ release:
 
 test:
 	cmake --workflow --preset test
+	cmake --workflow --preset test-sanitized
 
 install: release
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)" --strip
 
 package:
 	cmake --workflow --preset package

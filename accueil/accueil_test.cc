@@ -185,7 +185,6 @@ const ClockCase clockCases[] = {
 class accueil2Clock : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(accueil2Clock, WritesTheDateAndTimeOfItsReadings) {
-    SKIP_UNLESS_CLOCK_CAN_BE_FIXED("accueil2");
     const ClockCase& c = GetParam();
     auto environment = fixedClock({c.dateSecond, c.timeSecond});
     environment.push_back(c.zone);

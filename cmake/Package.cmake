@@ -34,32 +34,14 @@ de deux, interclassement de deux fichiers triés, recherche d'un motif,
 accueil avec la date et l'heure. Les programmes écrivent en ISO 8859-1 ;
 leurs pages de manuel sont en français.")
 
-# Statically linked programs need nothing at run time. Dynamically linked
-# ones need the C and C++ run-time libraries: dpkg-shlibdeps finds the
-# packages and their least versions from the programs themselves; without it,
-# the versions installed here are a safe lower bound.
-if(EXERCICES_STATIC)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
-else()
-  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
-    set(dependencies)
-    foreach(library libc6 libgcc-s1 libstdc++6)
-      execute_process(COMMAND dpkg-query -W -f=\${Version} ${library}
-                      OUTPUT_VARIABLE version ERROR_QUIET RESULT_VARIABLE failed)
-      if(failed)
-        list(APPEND dependencies ${library})
-      else()
-        string(REGEX REPLACE "-[^-]*$" "" version "${version}")
-        list(APPEND dependencies "${library} (>= ${version})")
-      endif()
-    endforeach()
-    string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${dependencies}")
-  endif()
+# The programs need the C and C++ run-time libraries: dpkg-shlibdeps (package
+# dpkg-dev) finds the packages and their least versions from the programs
+# themselves.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT DPKG_SHLIBDEPS)
+  message(WARNING "dpkg-shlibdeps (package dpkg-dev) is missing: make package needs it for the package's Depends")
 endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # Files that belong to the package alone: a plain install (make install) does
 # not put them under its prefix.
@@ -68,13 +50,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian.in ${doc_dir}/ch
 execute_process(COMMAND gzip -9nf ${doc_dir}/changelog.Debian)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/copyright COPYONLY)
 set(package_files "${doc_dir}/copyright;${doc_dir}/changelog.Debian.gz")
-file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides overrides)
-if(EXERCICES_STATIC)
-  file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.static static_overrides)
-  string(APPEND overrides "${static_overrides}")
-endif()
-file(WRITE ${doc_dir}/lintian-overrides "${overrides}")
-set(package_overrides ${doc_dir}/lintian-overrides)
+set(package_overrides ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/package_files.cmake.in ${doc_dir}/package_files.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${doc_dir}/package_files.cmake)
 

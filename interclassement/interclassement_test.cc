@@ -394,8 +394,8 @@ TEST(interclassement, ReadErrorIsAFailure) {
             directory.write("triFus.f1", f1);
             directory.write("triFus.f2", f2);
             const auto outcome =
-                run({.program = "fail_read",
-                     .arguments = {std::to_string(c.first), std::to_string(c.last), c.failing, programPath(program)},
+                run({.program = "trace_reads",
+                     .arguments = {"fail", std::to_string(c.first), std::to_string(c.last), c.failing, programPath(program)},
                      .directory = directory.path()});
             if (outcome.status == 77) GTEST_SKIP() << "system calls cannot be traced here";
             echecAttendu(outcome, erreurDeLecture(program, c.failing, "erreur d'entrée-sortie"_latin1));

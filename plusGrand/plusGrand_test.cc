@@ -117,7 +117,6 @@ INSTANTIATE_TEST_SUITE_P(, plusGrand, ::testing::Values(plusGrand1, plusGrand2),
 constexpr std::uint32_t knownSecond = 1078650342;
 
 TEST(plusGrand1, PrintsTheDrawsOfAKnownSecondOneWriteRequestPerLine) {
-    SKIP_UNLESS_CLOCK_CAN_BE_FIXED("plusGrand1");
     const auto outcome = run({.program = "plusGrand1", .countWrites = true, .environment = clockAt(knownSecond)});
     EXPECT_BYTES(R"( Le maximum dans le tableau est : 18
  et il apparait 1 fois.
@@ -149,7 +148,6 @@ TEST(plusGrand1, PrintsTheDrawsOfAKnownSecondOneWriteRequestPerLine) {
 }
 
 TEST(plusGrand2, PrintsTheDrawsOfAKnownSecond) {
-    SKIP_UNLESS_CLOCK_CAN_BE_FIXED("plusGrand2");
     const auto outcome = run({.program = "plusGrand2", .environment = clockAt(knownSecond)});
     EXPECT_BYTES(R"( Le maximum dans le tableau est : 20
  et il apparait 4 fois.
@@ -207,7 +205,6 @@ class plusGrandArrays : public ::testing::TestWithParam<std::tuple<Program, Arra
 
 TEST_P(plusGrandArrays, CountsTheGreatestInOnePass) {
     const auto& [program, arrayCase] = GetParam();
-    SKIP_UNLESS_CLOCK_CAN_BE_FIXED(program.name);
     std::uint32_t second = 1'700'000'000;
     while (!arrayCase.fits(program.drawn(second))) {
         ++second;

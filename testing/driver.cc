@@ -1,17 +1,12 @@
 #include "testing/driver.h"
-#include "testing/untraced_leak_check.h"
 
-#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,74 +29,6 @@ void check(bool ok, const char* what) {
 
 constexpr auto runLimit = std::chrono::seconds(10);
 
-// The report of a traced run: a first word that is the number of reads
-// watched (-1 when the system does not let the program be traced), then the
-// result of each read request on descriptor 0.
-constexpr int maxReadsReported = 4096;
-
-// An integer argument of ptrace, which takes it in the place of a pointer.
-void* asData(long value) { return reinterpret_cast<void*>(value); }
-
-// Runs the program as a traced child, writes the report to `report` and ends
-// with the program's exit status (128 + the signal number when it was
-// killed). Where ptrace is missing (qemu-user) or cannot tell system calls
-// apart (PTRACE_GET_SYSCALL_INFO, Linux 5.3), the program runs untraced.
-[[noreturn]] void runTraced(const char* path, char* const argv[], int report) {
-    const pid_t program = ::fork();
-    if (program < 0) ::_exit(126);
-    if (program == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) turnOffLeakCheck();
-        ::execv(path, argv);
-        ::_exit(127);
-    }
-    // The tracer keeps nothing but the report: its copy of the driver's end of
-    // the input pipe, for one, would keep the program from seeing the end of
-    // its input.
-    ::dup2(report, 0);
-    report = 0;
-    if (::close_range(1, ~0U, 0) != 0)
-        for (int fd = 1; fd < 1024; ++fd) ::close(fd);
-
-    static long long words[1 + maxReadsReported];
-    long long& count = words[0];
-    count = -1;
-    int status = 0;
-    ::waitpid(program, &status, 0);
-    // The first stop is the one that follows the program's exec.
-    if (WIFSTOPPED(status) &&
-        ::ptrace(PTRACE_SETOPTIONS, program, nullptr, asData(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) == 0) {
-        count = 0;
-        bool readingInput = false;
-        // A signal that stopped the program is passed on when it resumes.
-        int pending = 0;
-        while (::ptrace(PTRACE_SYSCALL, program, nullptr, asData(pending)) == 0 &&
-               ::waitpid(program, &status, 0) == program && WIFSTOPPED(status)) {
-            pending = 0;
-            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-                pending = WSTOPSIG(status);
-                continue;
-            }
-            __ptrace_syscall_info info{};
-            if (::ptrace(PTRACE_GET_SYSCALL_INFO, program, sizeof info, &info) <= 0) {
-                count = -1;
-                ::ptrace(PTRACE_DETACH, program, nullptr, nullptr);
-                break;
-            }
-            if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
-                readingInput = info.entry.nr == SYS_read && info.entry.args[0] == 0;
-            else if (info.op == PTRACE_SYSCALL_INFO_EXIT && readingInput && count < maxReadsReported)
-                words[++count] = info.exit.rval;
-        }
-    }
-    while (!WIFEXITED(status) && !WIFSIGNALED(status))
-        if (::waitpid(program, &status, 0) < 0) ::_exit(126);
-
-    const auto size = static_cast<std::size_t>(1 + std::max(count, 0LL)) * sizeof words[0];
-    if (::write(report, words, size) != static_cast<ssize_t>(size)) ::_exit(126);
-    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-}
-
 // A pseudo-terminal pair in canonical mode (Ctrl-D ends the input) with echo
 // and output processing off.
 void openTerminal(int& master, int& slave) {
@@ -114,16 +41,19 @@ void openTerminal(int& master, int& slave) {
     for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// The reads of a traced program that has ended, as its tracer reported them.
+// The reads of a traced program that has ended, as its tracer reported them
+// (testing/trace_reads.cc).
 std::optional<std::vector<long long>> readsReported(int report) {
     std::string bytes;
     char chunk[4096];
     ::fcntl(report, F_SETFL, O_NONBLOCK);
     for (ssize_t n; (n = ::read(report, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
-    std::vector<long long> words(bytes.size() / sizeof(long long));
-    std::memcpy(words.data(), bytes.data(), words.size() * sizeof(long long));
-    if (words.empty() || words[0] < 0 || words.size() != static_cast<std::size_t>(words[0]) + 1) return std::nullopt;
-    return std::vector<long long>(words.begin() + 1, words.end());
+    std::istringstream lines(bytes);
+    std::string first;
+    if (!std::getline(lines, first) || first != "traced") return std::nullopt;
+    std::vector<long long> reads;
+    for (long long result; lines >> result;) reads.push_back(result);
+    return reads;
 }
 
 // The emulator that runs the programs in a cross build, its words separated
@@ -140,9 +70,15 @@ constexpr std::string_view emulator = PROGRAM_EMULATOR;
 // the program (its -E takes no value with a comma).
 bool forTheLoader(const std::string& entry) { return !emulator.empty() && entry.starts_with("LD_"); }
 
-// The words that start the program: the emulator's first in a cross build.
+// The descriptor on which a traced program's tracer reports its reads.
+constexpr int reportDescriptor = 3;
+
+// The words that start the program: the emulator's first in a cross build,
+// the tracer's when its reads are watched.
 std::vector<std::string> commandLine(const std::string& path, const Invocation& invocation) {
     std::vector<std::string> words;
+    if (invocation.traceInputReads && emulator.empty())
+        words = {READ_TRACER, "count", std::to_string(reportDescriptor)};
     std::istringstream emulatorWords{std::string(emulator)};
     for (std::string word; emulatorWords >> word;) words.push_back(word);
     for (const auto& entry : invocation.environment) {
@@ -154,22 +90,6 @@ std::vector<std::string> commandLine(const std::string& path, const Invocation& 
     words.push_back(path);
     words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
     return words;
-}
-
-// True when the ELF program headers that follow the file header read from
-// file include an interpreter.
-template <typename Header, typename Segment>
-bool namesAnInterpreter(std::ifstream& file) {
-    Header header{};
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Segment segment{};
-        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
-        if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) break;
-        if (segment.p_type == PT_INTERP) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -214,31 +134,16 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
 }
 
 bool programsSanitized() {
-    static const bool sanitized = [] {
-        const char* value = std::getenv("EXERCICES_SANITIZED_PROGRAMS");
-        return value != nullptr && *value != '\0';
-    }();
-    return sanitized;
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
 }
 
-std::string programPath(const std::string& program) {
-    return std::string(PROGRAM_DIR) + (programsSanitized() ? "/sanitized/" : "/") + program;
-}
+std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
 
 bool programsEmulated() { return !emulator.empty(); }
-
-bool dynamicallyLinked(const std::string& program) {
-    // A program that names an interpreter (the dynamic loader) in its program
-    // headers is started by it; a static one is not. The program is built for
-    // the machine the tests run on, so its headers have the tests' byte order;
-    // their layout depends on the word size the program was built for.
-    std::ifstream file(programPath(program), std::ios::binary);
-    unsigned char ident[EI_NIDENT]{};
-    if (!file.read(reinterpret_cast<char*>(ident), sizeof ident))
-        throw std::runtime_error("cannot read " + programPath(program));
-    return ident[EI_CLASS] == ELFCLASS32 ? namesAnInterpreter<Elf32_Ehdr, Elf32_Phdr>(file)
-                                         : namesAnInterpreter<Elf64_Ehdr, Elf64_Phdr>(file);
-}
 
 Session::Session(const Invocation& invocation) : packets_(invocation.countWrites), terminal_(invocation.terminal) {
     // Writing to a program that has already ended must fail, not kill the test.
@@ -304,7 +209,10 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
             else if (!forTheLoader(entry))
                 ::putenv(const_cast<char*>(entry.c_str()));
         }
-        if (invocation.traceInputReads) runTraced(argv[0], argv.data(), report[1]);
+        if (report[1] == reportDescriptor)
+            ::fcntl(report[1], F_SETFD, 0);
+        else if (report[1] >= 0)
+            ::dup2(report[1], reportDescriptor);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -55,8 +55,8 @@ struct Invocation {
     // Ctrl-D), and closing the input does not end it: the program ends only by
     // itself or when it is killed.
     bool terminal = false;
-    // The read requests on descriptor 0 are watched from outside (ptrace):
-    // Outcome::inputReads then holds their results.
+    // The read requests on descriptor 0 are watched from outside, by a tracer
+    // (ptrace): Outcome::inputReads then holds their results.
     bool traceInputReads = false;
 };
 
@@ -76,29 +76,17 @@ struct Outcome {
 // clock (time()) see the given seconds since 1970, the last one repeating.
 std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 
-// Skips the current test when the program is linked statically: a preloaded
-// library, the fixed clock, cannot replace its clock.
-#define SKIP_UNLESS_CLOCK_CAN_BE_FIXED(program)                                            \
-    if (!dynamicallyLinked(program))                                                       \
-    GTEST_SKIP() << (program) << " is statically linked: the fixed clock, a preloaded "   \
-                                 "library, cannot replace its clock"
-
-// True when the tests run against the sanitized twins of the programs, which
-// the build puts in the sanitized folder beside the programs: so it is when
-// the environment variable EXERCICES_SANITIZED_PROGRAMS is set and not empty.
+// True in the sanitized build, where the programs, like the tests, are built
+// under AddressSanitizer and UndefinedBehaviorSanitizer.
 bool programsSanitized();
 
-// The full path of a built program, or of its sanitized twin.
+// The full path of a built program.
 std::string programPath(const std::string& program);
 
 // True when the programs run under an emulator (a cross build). The emulator
 // keeps some of the system's services to itself: address-space limits, for
 // one, do not reach the program.
 bool programsEmulated();
-
-// True when the program is linked with shared libraries, so that a library
-// preloaded into it (as fixedClock does) takes effect.
-bool dynamicallyLinked(const std::string& program);
 
 // Runs the program to its end (at most ten seconds, then it is killed).
 Outcome run(const Invocation& invocation);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, then under a staging directory as
-# a packager does, and checks that exactly the thirteen programs and their
-# manual pages are installed, and that the installed programs run from
-# another directory: install_test.sh BUILD_DIR [EMULATOR...]
+# a packager does, and checks that exactly the programs of the build (its
+# programs.txt) and their manual pages are installed, stripped, and that the
+# installed programs run from another directory:
+# install_test.sh BUILD_DIR [EMULATOR...]
 # In a cross build the installed programs run under the emulator given after
 # the build directory.
 set -euo pipefail
@@ -14,18 +15,17 @@ unset DESTDIR
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
-programs="accueil2 doublement1 interclassement2 interclassement3 monnaie1 monnaie2
-motif2 plusGrand1 plusGrand2 produits1 produits2 repartition1 repartition2"
+programs=$(cut -d' ' -f2 "$build/programs.txt")
 expected=$(for p in $programs; do echo "bin/$p"; echo "share/man/man1/$p.1.gz"; done | sort)
 
 # The installed files, relative to the prefix, as "path" lines.
 listing() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }
 
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
 [ "$(listing "$scratch/prefix")" = "$expected" ] ||
     fail "files installed under --prefix differ:"$'\n'"$(diff <(echo "$expected") <(listing "$scratch/prefix"))"
 
-DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local >/dev/null
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local --strip >/dev/null
 [ "$(listing "$scratch/stage/usr/local")" = "$expected" ] ||
     fail "files installed under DESTDIR differ"
 [ "$(cd "$scratch/stage" && ls)" = usr ] || fail "DESTDIR install wrote outside DESTDIR/usr"
@@ -35,6 +35,7 @@ DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local >/dev/null
 for p in $programs; do
     page="$scratch/prefix/share/man/man1/$p.1.gz"
     [ -x "$scratch/prefix/bin/$p" ] || fail "$p is not executable"
+    [ -z "$(LC_ALL=C readelf -S "$scratch/prefix/bin/$p" | grep -F .symtab)" ] || fail "$p is not stripped"
     gzip -dc "$page" | grep -q "^\.SH NOM" || fail "no page for $p"
     gzip -dc "$page" | grep -A1 "^\.SH NOM" | grep -q "$p" || fail "the page for $p does not name it"
 done
@@ -64,4 +65,4 @@ for p in interclassement3 interclassement2; do
     [ "$(cat triFus.f3)" = " (fic1) 1 abricot
  (fic2) 2 banane" ] || fail "$p did not merge the files of the working directory"
 done
-echo "install test: thirteen programs and their pages installed and run"
+echo "install test: $(echo $programs | wc -w) programs and their pages installed and run"

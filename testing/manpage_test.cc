@@ -16,15 +16,14 @@
 //   - the roff escapes are \fB, \fR, \- (a minus), \e (a backslash) and \&
 //     (nothing; it keeps a final blank visible).
 // The programs run at 09:05:42 UTC on 7 March 2004, so the dates, times and
-// random draws of the pages are those of that second; a statically linked
-// program cannot be given that clock, and the pages that run one skip. Pages
-// are UTF-8 and the programs write ISO 8859-1: outputs are compared once
-// converted.
+// random draws of the pages are those of that second. Pages are UTF-8 and the
+// programs write ISO 8859-1: outputs are compared once converted. The build
+// names the pages (MANUAL_PAGES, paths from the top of the tree separated by
+// blanks).
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +33,6 @@
 namespace {
 
 const long long exampleTime = 1078650342;  // 2004-03-07 09:05:42 UTC
-// The programs of the examples whose output depends on the clock: a date and
-// time, or random draws seeded with it.
-const std::set<std::string> clockDependent = {"accueil2", "plusGrand1"};
 
 std::string toUtf8(const std::string& latin1) {
     std::string utf8;
@@ -144,7 +140,7 @@ std::string joined(const std::vector<Line>& lines) {
     return text;
 }
 
-class manpage : public ::testing::TestWithParam<const char*> {};
+class manpage : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(manpage, ExamplesShowWhatTheProgramsPrint) {
     const auto steps = readExamples(std::string(SOURCE_DIR) + "/" + GetParam());
@@ -163,7 +159,6 @@ TEST_P(manpage, ExamplesShowWhatTheProgramsPrint) {
         } else if (step.command == "echo $?") {
             EXPECT_EQ(std::to_string(status) + "\n", joined(step.lines));
         } else {
-            if (clockDependent.contains(command[0])) SKIP_UNLESS_CLOCK_CAN_BE_FIXED(command[0]);
             Invocation invocation{command[0]};
             invocation.arguments.assign(command.begin() + 1, command.end());
             invocation.directory = directory.path();
@@ -187,13 +182,16 @@ TEST_P(manpage, ExamplesShowWhatTheProgramsPrint) {
     EXPECT_GT(runs, 0) << "the page shows no run of a program";
 }
 
-INSTANTIATE_TEST_SUITE_P(, manpage,
-                         ::testing::Values("repartition/repartition1.1", "interclassement/interclassement3.1",
-                                           "motif/motif2.1", "produits/produits1.1", "plusGrand/plusGrand1.1",
-                                           "monnaie/monnaie1.1", "doublement/doublement1.1", "accueil/accueil2.1"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(name.find('/') + 1, name.find('.') - name.find('/') - 1);
-                         });
+std::vector<std::string> pages() {
+    std::vector<std::string> result;
+    std::istringstream list(MANUAL_PAGES);
+    for (std::string page; list >> page;) result.push_back(page);
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(, manpage, ::testing::ValuesIn(pages()), [](const auto& info) {
+    const std::string& page = info.param;
+    return page.substr(page.find('/') + 1, page.find('.') - page.find('/') - 1);
+});
 
 }  // namespace

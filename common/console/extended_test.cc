@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/console/extended_comparison.h"
+#include "testing/extended_comparison.h"
 
 namespace {
 

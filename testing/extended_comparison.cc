@@ -1,4 +1,4 @@
-#include "common/console/extended_comparison.h"
+#include "testing/extended_comparison.h"
 
 #if defined(__x86_64__)
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "common/console/extended.h"
-#include "common/console/extended_x87.h"
+#include "testing/extended_x87.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/console/extended_comparison.h"
+#include "testing/extended_comparison.h"
 
 #if defined(__x86_64__)
 
