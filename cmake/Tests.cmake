@@ -11,12 +11,24 @@
 #     before them.
 #
 # The test code itself is compiled without optimization, which would only
-# slow its build; the code under test keeps the build type's flags.
+# slow its build; the code under test keeps the build type's flags. The
+# GoogleTest header, which takes most of a test's compilation, is precompiled
+# once for all of them.
 include(GoogleTest)
+
+add_library(gtest_header OBJECT ${PROJECT_SOURCE_DIR}/testing/gtest_header.cc)
+# Compiled as the executables that reuse its header are, position-independent
+# for an executable rather than for a library: a precompiled header serves
+# only compilations with the same options.
+set_target_properties(gtest_header PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(gtest_header PRIVATE -O0 ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+target_link_libraries(gtest_header PRIVATE GTest::gtest)
+target_precompile_headers(gtest_header PRIVATE <gtest/gtest.h>)
 
 function(add_test_executable name source)
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -O0)
+  target_precompile_headers(${name} REUSE_FROM gtest_header)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main)
   # Several cases of a program test may each run a program for seconds under
   # the sanitizers or an emulator.

@@ -1,0 +1,1 @@
+// The translation unit that the precompiled GoogleTest header of the tests is built for.
