@@ -43,6 +43,11 @@ if(NOT DPKG_SHLIBDEPS)
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# At a UTF-8 terminal the dialogue programs are run through luit, which
+# converts their ISO 8859-1 both ways (the pages' NOTES say how). luit is a
+# package of its own; x11-utils before 7.7+6 (Debian 12) ships it too.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "luit | x11-utils (<< 7.7+6)")
+
 # Files that belong to the package alone: a plain install (make install) does
 # not put them under its prefix.
 set(doc_dir ${CMAKE_BINARY_DIR}/packaging)

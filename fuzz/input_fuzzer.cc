@@ -7,8 +7,13 @@
 // number is the longest token of the form [sign] digits [. digits]
 // [E [sign] digits] after blanks and line ends. A token that readReal would
 // reject ends the program (run-time error 106), so the operations stop there.
-// Afterwards the rest of the input is read line by line, which leaves the
-// input buffer empty for the next input.
+// Afterwards the rest of the input is read line by line; then more bytes put
+// on descriptor 0 must go unread, since the end of input is final.
+//
+// The end of input is final for the rest of a run, and here each input is a
+// run of its own: so the harness compiles the input routines into itself
+// instead of taking them from the library, and gives each input a fresh input
+// buffer.
 
 #include <unistd.h>
 
@@ -17,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/console/input.cc"
 #include "common/console/input.h"
 #include "common/console/reals.h"
 #include "common/digit.h"
@@ -105,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned operations = data[0];
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     feedStandardInput(input);
+    standardInput = InputBuffer();
     Model model(input);
 
     for (int step = 0; step < 4; ++step) {
@@ -130,5 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model.skipLine();
     }
     CHECK(readLine() == Chaine());
+    feedStandardInput("more\n");
+    CHECK(readLine() == Chaine());
+    skipLine();
+    char unread[8];
+    CHECK(::read(STDIN_FILENO, unread, sizeof unread) == 5);
     return 0;
 }

@@ -11,6 +11,10 @@
 
 namespace {
 
+const std::string twelve1 =
+    " 1.200000000000000E+001 Francs font  1.829388206848925E+000 euros.\n"
+    " et si on arrondit :    2 euros.\n";
+
 struct Case {
     const char* name;
     std::string input;
@@ -23,9 +27,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class PipedInput : public testing::TestWithParam<Case> {};
 
-// Once the input has ended, the amount is converted as it stands: the only
-// read that finds the end after it is the one skipLine makes for the rest of
-// the line.
+// Once a read has found the end of the input, the amount is converted as it
+// stands and no read follows, not even for the rest of the line that skipLine
+// drops.
 TEST_P(PipedInput, AsksForNoMoreInputOnceItHasEnded) {
     const auto& c = GetParam();
     const auto outcome = run({.program = "monnaie1", .input = c.input, .traceInputReads = true});
@@ -43,16 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LoneSign", "-", {1, 0}, runError106, 106},
         Case{"NumberEndingInAPoint", "12.", {3, 0}, runError106, 106},
         Case{"ExponentWithoutDigits", "1e", {2, 0}, runError106, 106},
-        Case{"NumberWithoutLineEnd", "100", {3, 0, 0}, hundred1, 0},
-        Case{"NumberWithFractionAndExponent", "1.0e2", {5, 0, 0}, hundred1, 0},
+        Case{"NumberWithoutLineEnd", "100", {3, 0}, hundred1, 0},
+        Case{"NumberWithFractionAndExponent", "1.0e2", {5, 0}, hundred1, 0},
         Case{"NumberAndLineEnd", "100\n", {4}, hundred1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What is typed at the terminal, and what monnaie1 then prints after the
-// prompt. At the prompt one Ctrl-D ends the input at once. After "100" the
-// first Ctrl-D hands it over without a line end, the second ends the amount,
-// the third ends the rest of the line that skipLine waits for. Enter after the
-// amount needs no Ctrl-D.
+// prompt. At the prompt one Ctrl-D ends the input at once. After "12" the
+// first Ctrl-D hands the digits over without a line end and the second ends
+// the input, and with it the amount and its line: nothing waits for a third.
+// Enter after the amount needs no Ctrl-D.
 struct Typing {
     const char* name;
     std::string typed;
@@ -79,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     Monnaie1, AtATerminal,
     testing::Values(
         Typing{"OneCtrlDAtThePromptEndsWithError106", "\x04", runError106, 106},
-        Typing{"AnAmountEndedByCtrlDNeedsThreeOfThem", "100\x04\x04\x04", hundred1, 0},
+        Typing{"AnAmountEndedByCtrlDNeedsTwoOfThem", "12\x04\x04", twelve1, 0},
         Typing{"AnAmountAndEnterNeedNoCtrlD", "100\n", hundred1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

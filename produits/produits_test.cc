@@ -177,6 +177,30 @@ TEST(produits1, EachPromptArrivesBeforeTheProgramWaits) {
     EXPECT_EQ(0, outcome.status);
 }
 
+// At a terminal each Ctrl-D is one end of input, and produits1 ends at the
+// first: at the prompt it reads as an empty line; after digits typed without
+// Enter, the first Ctrl-D hands them over and the second ends the line.
+class produits1AtATerminal : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(produits1AtATerminal, EndsAtTheFirstEndOfInput) {
+    const auto& d = GetParam();
+    Session session({.program = "produits1", .terminal = true});
+    EXPECT_EQ(invite1, session.readOutput(invite1.size()));
+    session.send(d.input);
+    const auto outcome = session.finish();
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_BYTES(invite1 + d.expected, outcome.output);
+    EXPECT_EQ(d.status, outcome.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, produits1AtATerminal,
+    testing::Values(
+        Dialogue{"OneCtrlDAtThePrompt", "\x04", " le nombre est \n" + tableOfMinus999},
+        Dialogue{"OneCtrlDAfterARejectedLine", "abc\n\x04", reinvite1 + " le nombre est \n" + tableOfMinus999},
+        Dialogue{"DigitsThenTwoCtrlD", "12\x04\x04", " le nombre est 12\n" + tableOf12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(produits, ClosedInputIsTheEndOfInput) {
     const auto first = run({.program = "produits1", .closedInput = true});
     EXPECT_BYTES(invite1 + " le nombre est \n" + tableOfMinus999, first.output);

@@ -49,6 +49,31 @@ TEST(ConsoleInput, ALineTypedInPiecesIsReadWhole) {
     EXPECT_EQ("? [abc]\n 4.200000000000001E+001\n", outcome.output);
 }
 
+// Once a read request has found the end of the input, none follows: every
+// later readLine, skipLine and readReal of the run meets the end at once. A
+// pipe would only give the end again, but a terminal gives one end per Ctrl-D
+// and would then wait: there the first Ctrl-D after "ab" hands it over without
+// a line end, the second ends the input, and nothing waits for a third.
+TEST(ConsoleInput, TheEndOfInputIsFinal) {
+    const std::vector<std::string> operations = {"prompt", "line", "skip", "line", "skip", "real"};
+    const std::string expected = "? [ab]\n[]\nRun time error  106 at 0x00000000\n";
+
+    const auto piped = run({.program = "console_probe", .arguments = operations, .input = "ab", .traceInputReads = true});
+    EXPECT_BYTES(expected, piped.output);
+    EXPECT_EQ(106, piped.status);
+    if (piped.inputReads) {
+        EXPECT_EQ((std::vector<long long>{2, 0}), *piped.inputReads);
+    }
+
+    Session session({.program = "console_probe", .arguments = operations, .terminal = true});
+    EXPECT_EQ("? ", session.readOutput(2));
+    session.send("ab\x04\x04");
+    const auto typed = session.finish();
+    EXPECT_FALSE(typed.timedOut);
+    EXPECT_BYTES(expected, typed.output);
+    EXPECT_EQ(106, typed.status);
+}
+
 TEST(ConsoleOutput, AProgramRunsToItsEndWhenItsOutputCannotBeWritten) {
     for (const bool readerGone : {false, true}) {
         SCOPED_TRACE(readerGone ? "reader gone" : "descriptor closed");

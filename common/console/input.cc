@@ -13,9 +13,13 @@ public:
     static constexpr int endOfInput = -1;
 
     // The next byte without taking it, refilling the buffer once when it has
-    // been used up; endOfInput when the refill yields nothing.
+    // been used up; endOfInput when the refill yields nothing, and from then
+    // on without asking again. A pipe or a file would only answer with the end
+    // once more, but a terminal hands over one end per Ctrl-D and then waits:
+    // were the end not final, the skipLine that follows a read which met it
+    // would wait for another Ctrl-D.
     int peek() {
-        if (position_ == end_) refill();
+        if (position_ == end_ && !ended_) refill();
         return position_ == end_ ? endOfInput : static_cast<unsigned char>(bytes_[position_]);
     }
 
@@ -26,11 +30,13 @@ private:
         const auto got = ::read(STDIN_FILENO, bytes_, sizeof bytes_);
         position_ = 0;
         end_ = got > 0 ? static_cast<int>(got) : 0;
+        ended_ = end_ == 0;
     }
 
     char bytes_[128]{};
     int position_ = 0;
     int end_ = 0;
+    bool ended_ = false;
 };
 
 constinit InputBuffer standardInput;
@@ -40,38 +46,20 @@ void appendByte(Chaine& texte, int c) {
     texte.append(std::string_view(&byte, 1));
 }
 
-// The input as one readReal call sees it: once the input has ended during the
-// call, the call asks the system for nothing more, so that one end of input
-// (one Ctrl-D at a terminal) ends the number.
-class TokenInput {
-public:
-    int peek() {
-        if (ended_) return InputBuffer::endOfInput;
-        const int c = standardInput.peek();
-        ended_ = c == InputBuffer::endOfInput;
-        return c;
-    }
-
-    void take() { standardInput.take(); }
-
-private:
-    bool ended_ = false;
-};
-
 // Takes the run of digits at the front of the input into the token.
-void takeDigits(TokenInput& input, Chaine& token) {
-    for (int c = input.peek(); isDigit(c); c = input.peek()) {
+void takeDigits(Chaine& token) {
+    for (int c = standardInput.peek(); isDigit(c); c = standardInput.peek()) {
         appendByte(token, c);
-        input.take();
+        standardInput.take();
     }
 }
 
 // Takes a "+" or "-" at the front of the input into the token.
-void takeSign(TokenInput& input, Chaine& token) {
-    const int c = input.peek();
+void takeSign(Chaine& token) {
+    const int c = standardInput.peek();
     if (c == '+' || c == '-') {
         appendByte(token, c);
-        input.take();
+        standardInput.take();
     }
 }
 
@@ -99,26 +87,25 @@ void skipLine() {
 }
 
 double readReal() {
-    TokenInput input;
-    int c = input.peek();
+    int c = standardInput.peek();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        input.take();
-        c = input.peek();
+        standardInput.take();
+        c = standardInput.peek();
     }
 
     Chaine token;
-    takeSign(input, token);
-    takeDigits(input, token);
-    if (input.peek() == '.') {
+    takeSign(token);
+    takeDigits(token);
+    if (standardInput.peek() == '.') {
         appendByte(token, '.');
-        input.take();
-        takeDigits(input, token);
+        standardInput.take();
+        takeDigits(token);
     }
-    if (c = input.peek(); c == 'E' || c == 'e') {
+    if (c = standardInput.peek(); c == 'E' || c == 'e') {
         appendByte(token, 'E');
-        input.take();
-        takeSign(input, token);
-        takeDigits(input, token);
+        standardInput.take();
+        takeSign(token);
+        takeDigits(token);
     }
 
     const auto conversion = textToReal(token);

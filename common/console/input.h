@@ -2,7 +2,8 @@
 // buffered byte has been taken and another is needed, one read request of up
 // to 128 bytes refills it. That is the only place a program waits. Bytes read
 // ahead (a second line, piped input) stay for the next read. End of input (or
-// a failed read) leaves the buffer empty, and reads then end at once.
+// a failed read) leaves the buffer empty for the rest of the run: no read
+// request follows it, and every read then ends at once.
 #pragma once
 
 #include "common/chaine.h"
@@ -18,8 +19,7 @@ void skipLine();
 
 // Skips blanks, tabs and line ends (an empty line keeps it waiting), takes a
 // number ([sign] digits [. digits] [E [sign] digits]) and leaves the byte that
-// stopped it unread: '12,5' yields 12 and leaves ',5'. Once the input ends
-// during the call, the token so far is converted without another read request.
-// A token that is not a number ('abc', '-', '12.', nothing before end of input)
-// ends the program with run-time error 106.
+// stopped it unread: '12,5' yields 12 and leaves ',5'. At end of input the
+// token so far is converted. A token that is not a number ('abc', '-', '12.',
+// nothing before end of input) ends the program with run-time error 106.
 double readReal();
