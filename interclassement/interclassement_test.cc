@@ -399,6 +399,7 @@ TEST(interclassement, ReadErrorIsAFailure) {
         {"triFus.f1", 2, 2, true},
         {"triFus.f2", 3, 0, true},
         {"triFus.f1", 20, 0, true},
+        {"triFus.f2", 60, 0, true},
     };
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         for (const auto& c : cases) {
