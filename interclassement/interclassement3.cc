@@ -16,7 +16,8 @@
 // than emptying that input. A merge stopped by a read error leaves in
 // "triFus.f3" the lines merged before the error, each one whole.
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,14 +49,16 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
 }
 
 // Creates the output file, or empties it when it exists, and opens it as a
-// stream. A stream creates a file with permission bits 0666 less the
-// file-creation mask; with 0002 added to the mask while it opens, the file
-// gets 0664 less the mask.
-void creer(std::ofstream& fichier, const std::string& nom) {
-    const mode_t masque = ::umask(0);
-    ::umask(masque | 0002);
-    fichier.open(nom);
-    ::umask(masque);
+// stream; false when that fails. A stream would create a missing file with
+// permission bits 0666, so the file is created, or emptied, here with 0664
+// (less the file-creation mask); the stream then opens it as it is and
+// writes at its end.
+bool creer(std::ofstream& fichier, const std::string& nom) {
+    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+    if (descripteur < 0) return false;
+    ::close(descripteur);
+    fichier.open(nom, std::ios::app);
+    return fichier.is_open();
 }
 
 // Reads the next line of fichier (named nom) into ligne, without its line end,
@@ -105,8 +108,7 @@ int main() {
     if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     std::ofstream fic3;
-    creer(fic3, nomFic3);
-    if (!fic3) echec("impossible de créer"_latin1, nomFic3);
+    if (!creer(fic3, nomFic3)) echec("impossible de créer"_latin1, nomFic3);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = !lireLigne(fic1, nomFic1, ligne1, fic3);
