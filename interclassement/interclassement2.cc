@@ -15,6 +15,7 @@
 // was, and an output name that leads to one of the inputs is refused rather
 // than emptying that input.
 
+#include <stdio_ext.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -114,6 +115,11 @@ int main() {
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
+    // The program has one thread, so its files need none of the locking that
+    // the C library otherwise does around each read and write.
+    __fsetlocking(fic1, FSETLOCKING_BYCALLER);
+    __fsetlocking(fic2, FSETLOCKING_BYCALLER);
+    __fsetlocking(fic3, FSETLOCKING_BYCALLER);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;
