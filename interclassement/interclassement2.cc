@@ -13,7 +13,8 @@
 // standard error and exit status 1, and no counts. Both inputs are opened
 // before the output, so a missing input leaves an existing "triFus.f3" as it
 // was, and an output name that leads to one of the inputs is refused rather
-// than emptying that input.
+// than emptying that input. A merge stopped by a read error leaves in
+// "triFus.f3" the lines merged before the error, each one whole.
 
 #include <stdio_ext.h>
 #include <sys/types.h>
