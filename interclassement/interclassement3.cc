@@ -68,6 +68,10 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
 // middle of a line, or no memory left for the line ends the program. The
 // lines written to sortie so far are then handed to the file: each was
 // written whole before this read, so the file ends with a whole line.
+//
+// std::getline marks the stream bad when reading fails or no memory is left
+// for the line, and only failed at the end of the file; a call made once the
+// end has been reached leaves ligne as it was, so it is emptied here.
 bool lireLigne(std::ifstream& fichier, const std::string& nom, std::string& ligne, std::ofstream& sortie) {
     if (std::getline(fichier, ligne)) return true;
     if (fichier.bad()) {
