@@ -64,6 +64,7 @@ const NameCase nameCases[] = {
     {"LineWithItsLineFeed", "jean\n", "JEAN\n"},
     {"AccentedLettersStay", "hélène\n"_latin1, "HéLèNE\n"_latin1},
     {"OnlyAToZChange", "r2-d2, 42 ans! ÿàµz\n"_latin1, "R2-D2, 42 ANS! ÿàµZ\n"_latin1},
+    {"BytesBesideAToZStay", "@[`a{z\n", "@[`A{Z\n"},
     {"LastLineWithoutLineFeed", "jean", "JEAN"},
     {"OnlyTheFirstLineIsRead", "anne\npaul\n", "ANNE\n"},
     {"Name248CharactersKeepsItsLineFeed", std::string(248, 'x') + "\n", std::string(248, 'X') + "\n"},

@@ -13,18 +13,34 @@
 // standard error and exit status 1, and no counts. Both inputs are opened
 // before the output, so a missing input leaves an existing "triFus.f3" as it
 // was, and an output name that leads to one of the inputs is refused rather
-// than emptying that input.
+// than emptying that input. A merge stopped by a read error leaves in
+// "triFus.f3" the lines merged before the error, each one whole.
+
+#include <stdio_ext.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/format.h"
 #include "common/latin1.h"
 #include "interclassement/cle.h"
 #include "interclassement/echec.h"
-#include "interclassement/ligne.h"
+
+// A line of an input file as getline leaves it: its characters at the front
+// of a buffer that getline enlarges as needed, followed there by a zero byte
+// that is not part of it. A line may hold zero bytes of its own, so it is
+// known by its length.
+struct Ligne {
+    char* texte = nullptr;
+    std::size_t capacite = 0;
+    std::size_t longueur = 0;
+
+    operator std::string_view() const { return {texte, longueur}; }
+};
 
 std::string nomFic1, nomFic2, nomFic3;
 Ligne ligne1, ligne2;
@@ -33,31 +49,16 @@ Ligne ligne1, ligne2;
 std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 std::FILE *fic1, *fic2, *fic3;
-// The lines written to fic3 and not yet handed to it.
-Sortie sortie3;
 // The end flag of an input file: on once bonneLecture has found the end of the
 // file before any character.
 bool fin1, fin2;
 
-// Hands taille bytes to the output file, which is unbuffered: the bytes go
-// out at once, in one write request or more. A failed write sets the error flag
-// of the file, which the program looks at when it closes it. The program has
-// one thread, so the write skips the locking of the file.
-void ecrireBloc(const char* octets, std::size_t taille) { fwrite_unlocked(octets, 1, taille, fic3); }
-
 // Ends the program after a failed file operation: a message on standard
 // error saying what failed on which file and why (by default from errno),
-// exit status 1. The lines merged so far go to the output file, as the C
-// library does at exit with what its buffers hold.
+// exit status 1. The C library hands the lines merged so far to the output
+// file at exit; each was written whole before the failed operation.
 void echec(const char* quoi, const std::string& nom, const std::string& raison = raisonEchec(errno)) {
-    if (fic3 != nullptr) viderSortie(sortie3, ecrireBloc);
-    std::fputs("interclassement2 : ", stderr);
-    std::fputs(quoi, stderr);
-    std::fputs(" ", stderr);
-    std::fputs(nom.c_str(), stderr);
-    std::fputs(" (", stderr);
-    std::fputs(raison.c_str(), stderr);
-    std::fputs(")\n", stderr);
+    std::fprintf(stderr, "interclassement2 : %s %s (%s)\n", quoi, nom.c_str(), raison.c_str());
     std::exit(1);
 }
 
@@ -65,18 +66,19 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
 // and returns 1; returns 0 when the end of the file comes before any
 // character. A line is read whole whatever its length, and a last line without
 // a line end is read like the others. A read error, even in the middle of a
-// line, or no memory left for the line ends the program. The file is read a
-// large block at a time into the buffer of ligne (prendreLigne), where the
-// line stays until it has been written. The routine runs once a line, and a
-// call would cost about as much as its work: it is inline.
-inline int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
-    const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
-        const std::size_t lus = std::fread(place, 1, taille, fichier);
-        if (std::ferror(fichier)) echec("erreur de lecture sur", nom);
-        return lus;
-    });
-    if (resultat < 0) echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
-    return resultat;
+// line, or no memory left for the line ends the program.
+//
+// getline gives -1 at the end of the file, and also when reading fails or no
+// memory is left for the line: only at the end of the file is the file's end
+// flag on. A read that fails after some characters gives them as a line, with
+// the file's error flag on; the line is cut, so it is not taken.
+int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
+    const ssize_t lus = ::getline(&ligne.texte, &ligne.capacite, fichier);
+    if (std::ferror(fichier) || (lus < 0 && !std::feof(fichier))) echec("erreur de lecture sur", nom);
+    if (lus < 0) return 0;
+    ligne.longueur = static_cast<std::size_t>(lus);
+    if (ligne.texte[ligne.longueur - 1] == '\n') ligne.longueur--;
+    return 1;
 }
 
 // True when key a sorts after key b. Keys compare by the unsigned codes of
@@ -86,10 +88,12 @@ inline int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom
 bool apres(std::string_view a, std::string_view b) { return a > b; }
 
 // Writes etiquette, ligne and a line end to the output file, byte for byte, a
-// zero byte included. The line goes into the block sortie3, which goes to the
-// file when it is full (poserLigne). Inline, like bonneLecture.
-inline void ecrireLigne(std::string_view etiquette, const Ligne& ligne) {
-    poserLigne(sortie3, etiquette, ligne, ecrireBloc);
+// zero byte included. A failed write sets the file's error flag, which the
+// program looks at when it closes the file.
+void ecrireLigne(const char* etiquette, const Ligne& ligne) {
+    std::fputs(etiquette, fic3);
+    std::fwrite(ligne.texte, 1, ligne.longueur, fic3);
+    std::fputc('\n', fic3);
 }
 
 int main() {
@@ -112,9 +116,11 @@ int main() {
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
-    // The lines gather in sortie3, which is handed to the file a block at a
-    // time: a buffer of the file's own would only copy the block once more.
-    std::setvbuf(fic3, nullptr, _IONBF, 0);
+    // The program has one thread, so its files need none of the locking that
+    // the C library otherwise does around each read and write.
+    __fsetlocking(fic1, FSETLOCKING_BYCALLER);
+    __fsetlocking(fic2, FSETLOCKING_BYCALLER);
+    __fsetlocking(fic3, FSETLOCKING_BYCALLER);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;
@@ -195,24 +201,11 @@ int main() {
 
     std::fclose(fic1);
     std::fclose(fic2);
-    viderSortie(sortie3, ecrireBloc);
     const bool ecritureRatee = std::ferror(fic3) != 0;
     if (std::fclose(fic3) != 0 || ecritureRatee) echec("erreur d'écriture sur"_latin1, nomFic3);
 
-    std::fputs("    ", stdout);
-    std::fputs(formatEntier(nbl1, 4).c_str(), stdout);
-    std::fputs(" lignes lues    sur ", stdout);
-    std::fputs(nomFic1.c_str(), stdout);
-    std::fputs("\n", stdout);
-    std::fputs("    ", stdout);
-    std::fputs(formatEntier(nbl2, 4).c_str(), stdout);
-    std::fputs(" lignes lues    sur ", stdout);
-    std::fputs(nomFic2.c_str(), stdout);
-    std::fputs("\n", stdout);
-    std::fputs("    ", stdout);
-    std::fputs(formatEntier(nbl3, 4).c_str(), stdout);
-    std::fputs(" lignes écrites sur "_latin1, stdout);
-    std::fputs(nomFic3.c_str(), stdout);
-    std::fputs("\n", stdout);
+    std::printf("    %s lignes lues    sur %s\n", formatEntier(nbl1, 4).c_str(), nomFic1.c_str());
+    std::printf("    %s lignes lues    sur %s\n", formatEntier(nbl2, 4).c_str(), nomFic2.c_str());
+    std::printf("    %s lignes écrites sur %s\n"_latin1, formatEntier(nbl3, 4).c_str(), nomFic3.c_str());
     return 0;
 }

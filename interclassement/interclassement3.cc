@@ -13,7 +13,8 @@
 // standard error and exit status 1, and no counts. Both inputs are opened
 // before the output, so a missing input leaves an existing "triFus.f3" as it
 // was, and an output name that leads to one of the inputs is refused rather
-// than emptying that input.
+// than emptying that input. A merge stopped by a read error leaves in
+// "triFus.f3" the lines merged before the error, each one whole.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,20 +24,18 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "common/latin1.h"
 #include "interclassement/cle.h"
 #include "interclassement/echec.h"
-#include "interclassement/ligne.h"
 
 std::string nomFic1, nomFic2, nomFic3;
-Ligne ligne1, ligne2;
+std::string ligne1, ligne2;
 // The keys of ligne1 and ligne2, taken when the line is read: views into the
 // lines, which stay as they are until the next read.
 std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
-// The lines written to the output file and not yet handed to it.
-Sortie sortie3;
 // The end flag of an input file: on once a read has found the end of the file
 // before any character.
 bool fin1, fin2;
@@ -49,33 +48,16 @@ void echec(const char* quoi, const std::string& nom, const std::string& raison =
     std::exit(1);
 }
 
-// Opens an input file as a stream. The lines are read a large block at a
-// time straight into their own buffer (lireLigne), so the stream is given no
-// buffer of its own: it would never be used.
-void ouvrir(std::ifstream& fichier, const std::string& nom) {
-    fichier.rdbuf()->pubsetbuf(nullptr, 0);
-    fichier.open(nom);
-}
-
 // Creates the output file, or empties it when it exists, and opens it as a
-// stream; false when that fails. A stream would create the file with
-// permission bits 0666, so a missing file is first created here with 0664
-// (less the file-creation mask) and then opened, as it is, to write at its
-// end: a stream that emptied it again would make some file systems (ext4)
-// take the new file for an old one being rewritten, and closing it would
-// start writing all of it to the disk at once. An existing file is opened the
-// same way first, so that a link to a missing file creates it with 0664 too,
-// and then emptied as the stream opens it.
+// stream; false when that fails. A stream would create a missing file with
+// permission bits 0666, so the file is created, or emptied, here with 0664
+// (less the file-creation mask); the stream then opens it as it is and
+// writes at its end.
 bool creer(std::ofstream& fichier, const std::string& nom) {
-    int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
-    const bool nouveau = descripteur >= 0;
-    if (!nouveau && errno == EEXIST) descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT, 0664);
+    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
     if (descripteur < 0) return false;
     ::close(descripteur);
-    // The lines gather in sortie3, which is handed to the stream a block at a
-    // time: a buffer of the stream's own would only copy the block once more.
-    fichier.rdbuf()->pubsetbuf(nullptr, 0);
-    fichier.open(nom, nouveau ? std::ios::app : std::ios::trunc);
+    fichier.open(nom, std::ios::app);
     return fichier.is_open();
 }
 
@@ -83,41 +65,28 @@ bool creer(std::ofstream& fichier, const std::string& nom) {
 // whatever its length, and returns true; a last line without a line end is
 // read like the others. When the end of the file comes before any character,
 // ligne becomes empty and the result is false. A read error, even in the
-// middle of a line, or no memory left for the line ends the program. The file
-// is read a large block at a time into the buffer of ligne (prendreLigne),
-// where the line stays until it has been written. The routine runs once a
-// line, and a call would cost about as much as its work: it is inline.
-inline bool lireLigne(std::ifstream& fichier, const std::string& nom, Ligne& ligne) {
-    const int resultat = prendreLigne(ligne, [&](char* place, std::size_t taille) {
-        fichier.read(place, static_cast<std::streamsize>(taille));
-        if (fichier.bad()) echec("erreur de lecture sur", nom);
-        return static_cast<std::size_t>(fichier.gcount());
-    });
-    if (resultat < 0) echec("erreur de lecture sur", nom, raisonEchec(ENOMEM));
-    if (resultat == 0) ligne.longueur = 0;
-    return resultat == 1;
-}
-
-// Hands taille bytes to the output stream, which is unbuffered: the bytes go
-// out at once, in one write request or more. A write that fails marks the
-// stream as failed, as the stream's own output would.
-void ecrireBloc(std::ofstream& fichier, const char* octets, std::size_t taille) {
-    const auto longueur = static_cast<std::streamsize>(taille);
-    if (fichier.rdbuf()->sputn(octets, longueur) != longueur) fichier.setstate(std::ios::badbit);
+// middle of a line, or no memory left for the line ends the program. The
+// lines written to sortie so far are then handed to the file: each was
+// written whole before this read, so the file ends with a whole line.
+//
+// std::getline marks the stream bad when reading fails or no memory is left
+// for the line, and only failed at the end of the file; a call made once the
+// end has been reached leaves ligne as it was, so it is emptied here.
+bool lireLigne(std::ifstream& fichier, const std::string& nom, std::string& ligne, std::ofstream& sortie) {
+    if (std::getline(fichier, ligne)) return true;
+    if (fichier.bad()) {
+        const int numero = errno;
+        sortie.flush();
+        echec("erreur de lecture sur", nom, raisonEchec(numero));
+    }
+    ligne.clear();
+    return false;
 }
 
 // Writes etiquette, ligne and a line end to the output file, byte for byte, a
-// zero byte included. The line goes into the block sortie3, which goes to the
-// stream when it is full (poserLigne). Inline, like lireLigne.
-inline void ecrireLigne(std::ofstream& fichier, std::string_view etiquette, const Ligne& ligne) {
-    poserLigne(sortie3, etiquette, ligne,
-               [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
-}
-
-// Hands the lines left in sortie3 to the output stream and closes it.
-void fermer(std::ofstream& fichier) {
-    viderSortie(sortie3, [&](const char* octets, std::size_t taille) { ecrireBloc(fichier, octets, taille); });
-    fichier.close();
+// zero byte included.
+void ecrireLigne(std::ofstream& fichier, const char* etiquette, const std::string& ligne) {
+    fichier << etiquette << ligne << '\n';
 }
 
 // True when key a sorts before key b. Keys compare by the unsigned codes of
@@ -134,12 +103,10 @@ int main() {
     nbl2 = 0;
     nbl3 = 0;
 
-    std::ifstream fic1;
-    ouvrir(fic1, nomFic1);
+    std::ifstream fic1(nomFic1);
     if (!fic1) echec("impossible d'ouvrir", nomFic1);
     if (repertoire(nomFic1)) echec("impossible d'ouvrir", nomFic1, raisonEchec(EISDIR));
-    std::ifstream fic2;
-    ouvrir(fic2, nomFic2);
+    std::ifstream fic2(nomFic2);
     if (!fic2) echec("impossible d'ouvrir", nomFic2);
     if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
     if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
@@ -148,11 +115,11 @@ int main() {
     if (!creer(fic3, nomFic3)) echec("impossible de créer"_latin1, nomFic3);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
-    fin1 = !lireLigne(fic1, nomFic1, ligne1);
-    if (ligne1.longueur > 0) nbl1++;
+    fin1 = !lireLigne(fic1, nomFic1, ligne1, fic3);
+    if (ligne1.length() > 0) nbl1++;
     mot1 = cle(ligne1);
-    fin2 = !lireLigne(fic2, nomFic2, ligne2);
-    if (ligne2.longueur > 0) nbl2++;
+    fin2 = !lireLigne(fic2, nomFic2, ligne2, fic3);
+    if (ligne2.length() > 0) nbl2++;
     mot2 = cle(ligne2);
 
     // Each file is sorted, so its current line has the smallest key of the
@@ -164,44 +131,44 @@ int main() {
     // line is read: its first 20 characters, all that the comparison needs.
     while (!fin1 && !fin2) {
         if (avant(mot1, mot2)) {
-            if (ligne1.longueur > 0) {
+            if (ligne1.length() > 0) {
                 ecrireLigne(fic3, " (fic1) ", ligne1);
                 nbl3++;
             }
-            fin1 = !lireLigne(fic1, nomFic1, ligne1);
-            if (ligne1.longueur > 0) nbl1++;
+            fin1 = !lireLigne(fic1, nomFic1, ligne1, fic3);
+            if (ligne1.length() > 0) nbl1++;
             mot1 = cle(ligne1);
         } else {
-            if (ligne2.longueur > 0) {
+            if (ligne2.length() > 0) {
                 ecrireLigne(fic3, " (fic2) ", ligne2);
                 nbl3++;
             }
-            fin2 = !lireLigne(fic2, nomFic2, ligne2);
-            if (ligne2.longueur > 0) nbl2++;
+            fin2 = !lireLigne(fic2, nomFic2, ligne2, fic3);
+            if (ligne2.length() > 0) nbl2++;
             mot2 = cle(ligne2);
         }
     }
 
-    if (!fin1 && ligne1.longueur > 0) {
+    if (!fin1 && ligne1.length() > 0) {
         ecrireLigne(fic3, " (fic1) ", ligne1);
         nbl3++;
     }
-    if (!fin2 && ligne2.longueur > 0) {
+    if (!fin2 && ligne2.length() > 0) {
         ecrireLigne(fic3, " (fic2) ", ligne2);
         nbl3++;
     }
 
     while (!fin1) {
-        fin1 = !lireLigne(fic1, nomFic1, ligne1);
-        if (ligne1.longueur > 0) {
+        fin1 = !lireLigne(fic1, nomFic1, ligne1, fic3);
+        if (ligne1.length() > 0) {
             nbl1++;
             ecrireLigne(fic3, " [fic1] ", ligne1);
             nbl3++;
         }
     }
     while (!fin2) {
-        fin2 = !lireLigne(fic2, nomFic2, ligne2);
-        if (ligne2.longueur > 0) {
+        fin2 = !lireLigne(fic2, nomFic2, ligne2, fic3);
+        if (ligne2.length() > 0) {
             nbl2++;
             ecrireLigne(fic3, " [fic2] ", ligne2);
             nbl3++;
@@ -210,7 +177,7 @@ int main() {
 
     fic1.close();
     fic2.close();
-    fermer(fic3);
+    fic3.close();
     if (!fic3) echec("erreur d'écriture sur"_latin1, nomFic3);
 
     std::cout << "    " << nbl1 << " lignes lues    sur " << nomFic1 << '\n' << std::flush;

@@ -60,10 +60,8 @@ void echecAttendu(const Outcome& outcome, const std::string& erreur) {
 
 const std::string longue = "1 b" + std::string(400, 'x') + " fin";
 const std::string nul("1 a\0b c", 7);
-// Lines of 1024 characters and more go to the output file on their own, shorter
-// ones through the program's block.
-const std::string ligne1024 = "1 b" + std::string(1021, 'x');
-const std::string ligne1023 = "2 c" + std::string(1020, 'y');
+// A last line longer than any read of the file, without a line end.
+const std::string longueFin = "3 c" + std::string(300000, 'x');
 
 const MergeCase mergeCases[] = {
     {"WorkedExample", "interclassement3", exempleF1, exempleF2,
@@ -110,6 +108,16 @@ const MergeCase mergeCases[] = {
      " (fic1) 1 abricot\n (fic2) 4 banane\n (fic1) 3 melon\n", 2, 1, 3},
     {"BlankLine", "interclassement2", "1 abricot\n\n3 melon\n", "4 banane\n",
      " (fic1) 1 abricot\n (fic1) \n (fic2) 4 banane\n (fic1) 3 melon\n", 3, 1, 4},
+    // A blank line copied after the other file has ended: interclassement2
+    // writes and counts it; interclassement3 neither writes nor counts a blank
+    // current line, even the one that is left when the other file is empty.
+    {"BlankLineCopiedAfterTheEnd", "interclassement3", "1 a\n", "2 b\n\n", " (fic1) 1 a\n (fic2) 2 b\n", 1, 1, 2},
+    {"BlankLineCopiedAfterTheEnd", "interclassement2", "1 a\n", "2 b\n\n",
+     " (fic1) 1 a\n (fic2) 2 b\n [fic2] \n", 1, 2, 3},
+    {"File1EmptyFile2BeginsBlank", "interclassement3", "", "\n1 b\n", " [fic2] 1 b\n", 0, 1, 1},
+    {"File1EmptyFile2BeginsBlank", "interclassement2", "", "\n1 b\n", " (fic2) \n [fic2] 1 b\n", 0, 2, 2},
+    {"File2EmptyFile1BeginsBlank", "interclassement3", "\n1 b\n", "", " [fic1] 1 b\n", 1, 0, 1},
+    {"File2EmptyFile1BeginsBlank", "interclassement2", "\n1 b\n", "", " (fic1) \n [fic1] 1 b\n", 2, 0, 2},
     // Lines of one word have the empty key; two empty keys are a tie.
     {"OneWordLinesComeFirst", "interclassement3", "un\n2 b\n", "deux\n3 a\n",
      " (fic2) deux\n (fic1) un\n (fic2) 3 a\n (fic1) 2 b\n", 2, 2, 4},
@@ -140,10 +148,10 @@ const MergeCase mergeCases[] = {
      " (fic1) 1 abricot\n (fic2) 2 banane\n (fic1) 3 melon\n", 2, 1, 3},
     {"ZeroByteKept", "interclassement3", nul + "\n", "2 b\n", " (fic1) " + nul + "\n (fic2) 2 b\n", 1, 1, 2},
     {"ZeroByteKept", "interclassement2", nul + "\n", "2 b\n", " (fic1) " + nul + "\n (fic2) 2 b\n", 1, 1, 2},
-    {"LinesAroundTheDirectWriteSize", "interclassement3", ligne1024 + "\n" + ligne1023 + "\n", "3 a\n",
-     " (fic2) 3 a\n (fic1) " + ligne1024 + "\n [fic1] " + ligne1023 + "\n", 2, 1, 3},
-    {"LinesAroundTheDirectWriteSize", "interclassement2", ligne1024 + "\n" + ligne1023 + "\n", "3 a\n",
-     " (fic2) 3 a\n (fic1) " + ligne1024 + "\n [fic1] " + ligne1023 + "\n", 2, 1, 3},
+    {"LongLastLineWithoutLineEnd", "interclassement3", "1 a\n" + longueFin, "2 b\n",
+     " (fic1) 1 a\n (fic2) 2 b\n (fic1) " + longueFin + "\n", 2, 1, 3},
+    {"LongLastLineWithoutLineEnd", "interclassement2", "1 a\n" + longueFin, "2 b\n",
+     " (fic1) 1 a\n (fic2) 2 b\n (fic1) " + longueFin + "\n", 2, 1, 3},
 };
 
 class Merge : public testing::TestWithParam<MergeCase> {};
@@ -332,7 +340,7 @@ TEST(interclassement, DirectoryInputLeavesTheOutputAlone) {
     }
 }
 
-// Sorted inputs large enough to be read in several blocks: file 1 has the even
+// Sorted inputs large enough to be read in many pieces: file 1 has the even
 // keys, file 2 the odd ones, and the line with key 2 * longLine in file 1 is
 // long. mergeOf gives the output both programs write for them.
 struct LargeInputs {
@@ -356,8 +364,8 @@ struct LargeInputs {
     }
 };
 
-// Lines that cross the blocks in which the files are read, one of them longer
-// than a block, come out whole.
+// Lines that cross the pieces in which the files are read, one of them far
+// longer than a piece, come out whole.
 TEST(interclassement, LargeInputsMergedWhole) {
     const std::string f1 = LargeInputs::file(0), f2 = LargeInputs::file(1);
     for (const std::string program : {"interclassement3", "interclassement2"}) {
@@ -375,16 +383,23 @@ TEST(interclassement, LargeInputsMergedWhole) {
 // A read error, at the first read or in the middle of the file, once or for
 // good, ends the merge with a message naming the file and the cause, exit
 // status 1 and no counts: never a shorter merge reported as a success.
+// triFus.f3 then holds the lines merged before the error, each one whole: a
+// beginning of the full merge that ends with a line end, empty when the error
+// came before any line could be merged.
 TEST(interclassement, ReadErrorIsAFailure) {
     const std::string f1 = LargeInputs::file(0), f2 = LargeInputs::file(1);
+    const std::string merge = LargeInputs::merge();
     const struct {
         const char* failing;
         int first, last;  // the reads of that file that fail, 0 for no end
+        bool merged;      // lines are merged before the error
     } cases[] = {
-        {"triFus.f1", 1, 0},
-        {"triFus.f2", 1, 1},
-        {"triFus.f1", 2, 2},
-        {"triFus.f2", 3, 0},
+        {"triFus.f1", 1, 0, false},
+        {"triFus.f2", 1, 1, false},
+        {"triFus.f1", 2, 2, true},
+        {"triFus.f2", 3, 0, true},
+        {"triFus.f1", 20, 0, true},
+        {"triFus.f2", 60, 0, true},
     };
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         for (const auto& c : cases) {
@@ -401,6 +416,11 @@ TEST(interclassement, ReadErrorIsAFailure) {
             echecAttendu(outcome, erreurDeLecture(program, c.failing, "erreur d'entrée-sortie"_latin1));
             EXPECT_TRUE(directory.read("triFus.f1") == f1);
             EXPECT_TRUE(directory.read("triFus.f2") == f2);
+            const std::string f3 = directory.read("triFus.f3");
+            EXPECT_EQ(c.merged, !f3.empty()) << f3.size() << " bytes in triFus.f3";
+            EXPECT_TRUE(merge.compare(0, f3.size(), f3) == 0) << "triFus.f3 is not a beginning of the merge";
+            EXPECT_TRUE(f3.empty() || f3.back() == '\n') << "triFus.f3 ends with a cut line: "
+                                                          << visible(f3.substr(f3.rfind('\n') + 1, 40));
         }
     }
 }

@@ -217,6 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
                " et si on arrondit :    0 euros.\n",
                "0.100000  Francs font 0.015245  Euros \n"
                " et si on arrondit : 0 euros.\n"},
+        Amount{"Of0Point05", "0.05",
+               " 5.000000000000000E-002 Francs font  7.622450861870521E-003 euros.\n"
+               " et si on arrondit :    0 euros.\n",
+               "0.050000  Francs font 0.007622  Euros \n"
+               " et si on arrondit : 0 euros.\n"},
         Amount{"OfMinus7Point5", "-7.5",
                "-7.500000000000000E+000 Francs font -1.143367629280578E+000 euros.\n"
                " et si on arrondit :    0 euros.\n",

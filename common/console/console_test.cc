@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   " 1.000000000000000E+002\n[suite]\n"},
         InputCase{"FractionAndExponent", "-1.5e2x\n", {"real", "line"}, "-1.500000000000000E+002\n[x]\n"},
         InputCase{"LowerCaseExponent", "2.5e-1\n", {"real"}, " 2.500000000000000E-001\n"},
+        InputCase{"PlusSigns", "+5\n1E+2\n", {"real", "real"}, " 5.000000000000000E+000\n 1.000000000000000E+002\n"},
         InputCase{"EndOfInputInsideTheToken", "12", {"real"}, " 1.200000000000000E+001\n"},
         InputCase{"BlanksAcrossARefill", std::string(127, ' ') + "123\n", {"real"}, " 1.230000000000000E+002\n"},
         InputCase{"TokenKeeps255Characters", std::string(300, '0') + "5\n", {"real"}, " 0.000000000000000E+000\n"},
