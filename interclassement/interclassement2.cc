@@ -16,7 +16,6 @@
 // than emptying that input. A merge stopped by a read error leaves in
 // "triFus.f3" the lines merged before the error, each one whole.
 
-#include <stdio_ext.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -116,11 +115,6 @@ int main() {
         echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
     fic3 = std::fopen(nomFic3.c_str(), "w");
     if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
-    // The program has one thread, so its files need none of the locking that
-    // the C library otherwise does around each read and write.
-    __fsetlocking(fic1, FSETLOCKING_BYCALLER);
-    __fsetlocking(fic2, FSETLOCKING_BYCALLER);
-    __fsetlocking(fic3, FSETLOCKING_BYCALLER);
     errno = 0;  // from here on it keeps the cause of a failed read or write, if any
 
     fin1 = false;
