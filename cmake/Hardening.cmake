@@ -15,6 +15,14 @@
 # executables (marked by cmake/Tests.cmake) and the sanitized twins of the
 # programs stay dynamically linked: the sanitizers do not work in a static
 # executable.
+#
+# None of this applies to a WebAssembly module: its code and call stack lie
+# outside the memory that the program addresses, so no buffer overrun reaches
+# a return address, and nothing is relocated or loaded at run time.
+if(WASI)
+  return()
+endif()
+
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -1,7 +1,10 @@
 # The programs and the routines they link.
 #
 # add_routines(name source... [LINK library...]) declares a static library of
-# routines, add_program(name source... [LINK library...]) a program. With
+# routines, add_program(name source... [LINK library...] [FOR_TESTS]) a
+# program. The names of the programs are recorded, in order, in the global
+# property EXERCICES_PROGRAMS, except those of the programs that only the
+# tests run (FOR_TESTS). With
 # EXERCICES_SANITIZED_TESTS on, each also gets a sanitized twin, name.sanitized:
 # the same sources built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # linked with the twins of its libraries. The twins of the programs are built
@@ -60,10 +63,16 @@ function(add_routines name)
 endfunction()
 
 function(add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "FOR_TESTS" "" "LINK")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${arg_LINK})
+  if(NOT arg_FOR_TESTS)
+    set_property(GLOBAL APPEND PROPERTY EXERCICES_PROGRAMS ${name})
+  endif()
+  if(WASI)
+    make_wasm_program(${name})
+  endif()
   if(EXERCICES_SANITIZED_TESTS)
     add_executable(${name}.sanitized ${arg_UNPARSED_ARGUMENTS})
     set_target_properties(${name}.sanitized PROPERTIES
