@@ -31,6 +31,10 @@ const page = {
   stderr: "",
   files: {},
   firstOutput: null,
+  // How many runs have started, and how many times the current run has
+  // waited for input.
+  runs: 0,
+  waits: 0,
   screen: () => terminal.screenText(),
 };
 window.programPage = page;
@@ -89,6 +93,8 @@ function commandLine() {
 }
 
 async function start() {
+  page.runs += 1;
+  page.waits = 0;
   if (current) current.stop();
   notice.textContent = "";
   errors.textContent = "";
@@ -128,7 +134,13 @@ async function start() {
     error: showError,
     files,
     waiting: (yes) => {
-      if (yes) shown.then(() => run === current && setState("waiting", "Waiting for a line: type it and press Enter."));
+      if (yes) {
+        shown.then(() => {
+          if (run !== current) return;
+          page.waits += 1;
+          setState("waiting", "Waiting for a line: type it and press Enter.");
+        });
+      }
       else setState("running", "Running.");
     },
   });
