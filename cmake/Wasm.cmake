@@ -4,13 +4,15 @@
 # each program is made of.
 
 # What the hosts do not give a WASI program by themselves: standard output
-# flushed before a read of standard input, local time, room for the saved
-# call stack of a program that waits for input (web/support/wasi_host.cc).
+# flushed before a read of standard input, no empty write requests, local
+# time, room for the saved call stack of a program that waits for input
+# (web/support/wasi_host.cc).
 # An object library, so that its localtime_r is linked in place of the C
 # library's whatever the order of the libraries.
 add_library(wasi_host OBJECT ${PROJECT_SOURCE_DIR}/web/support/wasi_host.cc)
 target_link_options(wasi_host INTERFACE
   LINKER:--wrap=__wasi_fd_read
+  LINKER:--wrap=__wasi_fd_write
   LINKER:--export=exercices_asyncify_data)
 
 # The page runs a program in the browser's one thread: while the program

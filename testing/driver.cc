@@ -126,8 +126,9 @@ std::optional<std::vector<long long>> readsReported(int report) {
     return std::vector<long long>(words.begin() + 1, words.end());
 }
 
-// The emulator that runs the programs in a cross build, its words separated
-// by blanks; empty in a native build.
+// The emulator that runs the programs in a cross build, or the runner of the
+// WebAssembly programs, its words separated by blanks; empty in a native
+// build.
 #ifndef PROGRAM_EMULATOR
 #define PROGRAM_EMULATOR ""
 #endif
@@ -208,6 +209,7 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
         if (!list.empty()) list += ',';
         list += std::to_string(second);
     }
+    if (programsRunByNode()) return {"FIXED_CLOCK=" + list};
     return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + list,
             // A sanitized program wants its runtime first among the libraries.
             "ASAN_OPTIONS=verify_asan_link_order=0"};
@@ -222,10 +224,22 @@ bool programsSanitized() {
 }
 
 std::string programPath(const std::string& program) {
+#ifdef WASM_PROGRAM_DIR
+    return WASM_PROGRAM_DIR "/" + program + ".wasm";
+#else
     return std::string(PROGRAM_DIR) + (programsSanitized() ? "/sanitized/" : "/") + program;
+#endif
 }
 
 bool programsEmulated() { return !emulator.empty(); }
+
+bool programsRunByNode() {
+#ifdef WASM_PROGRAM_DIR
+    return true;
+#else
+    return false;
+#endif
+}
 
 bool dynamicallyLinked(const std::string& program) {
     // A program that names an interpreter (the dynamic loader) in its program

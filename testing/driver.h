@@ -79,7 +79,7 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds);
 // Skips the current test when the program is linked statically: a preloaded
 // library, the fixed clock, cannot replace its clock.
 #define SKIP_UNLESS_CLOCK_CAN_BE_FIXED(program)                                            \
-    if (!dynamicallyLinked(program))                                                       \
+    if (!programsRunByNode() && !dynamicallyLinked(program))                               \
     GTEST_SKIP() << (program) << " is statically linked: the fixed clock, a preloaded "   \
                                  "library, cannot replace its clock"
 
@@ -91,10 +91,15 @@ bool programsSanitized();
 // The full path of a built program, or of its sanitized twin.
 std::string programPath(const std::string& program);
 
-// True when the programs run under an emulator (a cross build). The emulator
-// keeps some of the system's services to itself: address-space limits, for
-// one, do not reach the program.
+// True when the programs run under an emulator: a cross build, or the
+// WebAssembly programs under Node. The emulator keeps some of the system's
+// services to itself: address-space limits, for one, do not reach the program.
 bool programsEmulated();
+
+// True when the programs under test are those of the WebAssembly build, run
+// under Node by web/wasi-run.mjs (preset web-test). The runner fixes their
+// clock itself (fixedClock); a tracer (ptrace) would watch Node, not them.
+bool programsRunByNode();
 
 // True when the program is linked with shared libraries, so that a library
 // preloaded into it (as fixedClock does) takes effect.

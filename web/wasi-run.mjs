@@ -11,8 +11,11 @@
 // (testing/fixed_clock.cc), fixes the calendar clock: seconds since 1970
 // separated by commas, the first for the program's first reading, the next
 // for the next, the last from then on.
+// The global process, not the module node:process: importing the module
+// reads every property of process, standard input among them, which opens
+// descriptor 0 as a stream and makes it non-blocking, so that a read of the
+// program would find no input instead of waiting for it.
 import { readFileSync } from 'node:fs';
-import process from 'node:process';
 
 import { localTimeImports } from './local-time.mjs';
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 // Standard output is flushed before every read request on standard input, as
 // the C library of a Linux terminal session does for a line-buffered output:
@@ -21,6 +22,30 @@ extern "C" __wasi_errno_t __wrap___wasi_fd_read(__wasi_fd_t fd, const __wasi_iov
                                                 __wasi_size_t* read) {
     if (fd == 0) std::fflush(stdout);
     return __real___wasi_fd_read(fd, iovs, count, read);
+}
+
+// Parts of no bytes are left out of a write request, and a request for no
+// bytes at all is not passed on. They change nothing, but Node writes each
+// part that a first system call did not cover with a system call of its own,
+// and on a socket that keeps the boundaries of the writes an empty one sends
+// an empty message, which the reader takes for the end of the output. The C
+// library's buffered output ends its requests with such a part; a native
+// program makes no empty write.
+extern "C" __wasi_errno_t __real___wasi_fd_write(__wasi_fd_t fd, const __wasi_ciovec_t* iovs, std::size_t count,
+                                                 __wasi_size_t* written);
+
+extern "C" __wasi_errno_t __wrap___wasi_fd_write(__wasi_fd_t fd, const __wasi_ciovec_t* iovs, std::size_t count,
+                                                 __wasi_size_t* written) {
+    __wasi_ciovec_t parts[8];
+    if (count > std::size(parts)) return __real___wasi_fd_write(fd, iovs, count, written);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (iovs[i].buf_len > 0) parts[kept++] = iovs[i];
+    if (kept == 0) {
+        *written = 0;
+        return __WASI_ERRNO_SUCCESS;
+    }
+    return __real___wasi_fd_write(fd, parts, kept, written);
 }
 
 // The offset of local time east of UTC, in seconds, at the given instant, as
