@@ -6,8 +6,8 @@
 // program's exit status as this process's own.
 //
 // Local time follows TZ as the native program's does: the programs ask the
-// host for the offset of local time (web/local-time.mjs), and Node's dates
-// follow TZ. FIXED_CLOCK, as the native tests' preloaded clock reads it
+// host for the offset of local time (import exercices.utc_offset, as on the
+// page, web/local-time.mjs), and the runner asks the C library. FIXED_CLOCK, as the native tests' preloaded clock reads it
 // (testing/fixed_clock.cc), fixes the calendar clock: seconds since 1970
 // separated by commas, the first for the program's first reading, the next
 // for the next, the last from then on.
@@ -15,9 +15,10 @@
 // reads every property of process, standard input among them, which opens
 // descriptor 0 as a stream and makes it non-blocking, so that a read of the
 // program would find no input instead of waiting for it.
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
-import { localTimeImports } from './local-time.mjs';
+import { utcOffset } from './local-time.mjs';
 
 // Node warns on standard error that its WASI is experimental; the program's
 // standard error must hold only what the program writes. The module is
@@ -40,7 +41,21 @@ const wasi = new WASI({
     preopens: { '.': process.cwd() },
     returnOnExit: true,
 });
-const imports = { ...wasi.getImportObject(), ...localTimeImports() };
+
+// The offset of local time east of UTC at an instant, as the C library gives
+// it to a native program: GNU date reads TZ (a zone name, a POSIX rule, a
+// zone file by its path) and /etc/localtime as the native program's
+// localtime_r does. Node's own dates follow only the zones its ICU knows;
+// they serve where GNU date is missing.
+function cLibraryUtcOffset(seconds) {
+    const date = spawnSync('date', ['-d', `@${seconds}`, '+%::z'], { encoding: 'latin1' });
+    const offset = /^([+-])(\d\d):(\d\d):(\d\d)\n$/.exec(date.stdout ?? '');
+    if (date.status !== 0 || offset === null) return utcOffset(seconds);
+    const [, sign, hours, minutes, secs] = offset;
+    return (sign === '-' ? -1 : 1) * (Number(hours) * 3600 + Number(minutes) * 60 + Number(secs));
+}
+
+const imports = { ...wasi.getImportObject(), exercices: { utc_offset: cLibraryUtcOffset } };
 
 let memory;
 if (process.env.FIXED_CLOCK !== undefined) {
