@@ -170,7 +170,7 @@ ${Object.entries(exampleFiles)
       `<label><span>${name}</span><textarea data-file="${name}" rows="6" spellcheck="false">${escape(text)}</textarea></label>`,
   )
   .join("\n")}
-<div><span>triFus.f3, written by the program</span><pre id="output-file" data-file="triFus.f3"></pre></div>
+<div><span>triFus.f3, the output</span><pre id="output-file" data-file="triFus.f3"></pre></div>
 <p class="hint">Edit the two input files, each sorted by its second word, then press Run again.</p>
 </section>\n`
     : "";

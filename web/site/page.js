@@ -53,12 +53,13 @@ const terminal = new LineTerminal(element("terminal"), {
   },
 });
 
-const moduleReady = fetch(root.dataset.wasm)
-  .then((response) => {
-    if (!response.ok) throw new Error(`${root.dataset.wasm}: ${response.status} ${response.statusText}`);
-    return response.arrayBuffer();
-  })
-  .then((bytes) => WebAssembly.compile(bytes));
+// The program is compiled while it arrives when the server gives its type;
+// some static servers do not know .wasm files.
+const moduleReady = fetch(root.dataset.wasm).then((response) => {
+  if (!response.ok) throw new Error(`${root.dataset.wasm}: ${response.status} ${response.statusText}`);
+  if (response.headers.get("content-type") === "application/wasm") return WebAssembly.compileStreaming(response);
+  return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+});
 
 function setState(state, text) {
   page.state = state;
@@ -66,6 +67,7 @@ function setState(state, text) {
   status.dataset.state = state;
   runButton.textContent = state === "running" || state === "waiting" ? "Restart" : "Run again";
   stopButton.disabled = !(state === "running" || state === "waiting");
+  terminal.showCursor(state === "running" || state === "waiting");
 }
 
 function show(bytes) {

@@ -40,7 +40,7 @@ export class LineTerminal {
       cursorBlink: true,
       scrollback: 2000,
       fontFamily: "DejaVu Sans Mono, Menlo, Consolas, monospace",
-      fontSize: 15,
+      fontSize: 14,
     });
     this.terminal.open(element);
     this.terminal.onData((data) => this.typed(data));
@@ -59,6 +59,11 @@ export class LineTerminal {
   reset() {
     this.line = "";
     this.terminal.reset();
+  }
+
+  // Shows the cursor while a program runs, hides it once it has ended.
+  showCursor(yes) {
+    this.terminal.write(yes ? "\x1b[?25h" : "\x1b[?25l");
   }
 
   typed(data) {
