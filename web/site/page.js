@@ -67,7 +67,7 @@ function setState(state, text) {
   status.dataset.state = state;
   runButton.textContent = state === "running" || state === "waiting" ? "Restart" : "Run again";
   stopButton.disabled = !(state === "running" || state === "waiting");
-  terminal.showCursor(state === "running" || state === "waiting");
+  terminal.accept(state === "running" || state === "waiting");
 }
 
 function show(bytes) {

@@ -33,6 +33,7 @@ export class LineTerminal {
     this.interrupt = interrupt;
     this.refuse = refuse;
     this.line = "";
+    this.accepting = false;
     this.terminal = new Terminal({
       cols: 80,
       rows: 24,
@@ -61,14 +62,17 @@ export class LineTerminal {
     this.terminal.reset();
   }
 
-  // Shows the cursor while a program runs, hides it once it has ended.
-  showCursor(yes) {
+  // Takes keys and shows the cursor while a program runs; once it has ended,
+  // neither.
+  accept(yes) {
+    this.accepting = yes;
     this.terminal.write(yes ? "\x1b[?25h" : "\x1b[?25l");
   }
 
   typed(data) {
-    // Escape sequences (arrows, function keys) have no meaning here.
-    if (data.startsWith("\x1b")) return;
+    // Keys typed while no program runs go nowhere; escape sequences (arrows,
+    // function keys) have no meaning here.
+    if (!this.accepting || data.startsWith("\x1b")) return;
     // A pasted text comes as one piece; its line ends are Enter.
     for (const character of data.replace(/\r\n?/g, "\r")) {
       if (character === "\r" || character === "\n") {
@@ -86,7 +90,7 @@ export class LineTerminal {
         this.terminal.write("^C\r\n");
         this.line = "";
         this.interrupt();
-      } else if (character >= " ") {
+      } else if (character >= " " || character === "\t") {
         if (latin1Bytes(character) === null) {
           this.refuse(character);
         } else {
