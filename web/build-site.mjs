@@ -153,8 +153,13 @@ ${extra}<link rel="stylesheet" href="site/style.css">
 }
 
 function programPage(program, exercise) {
+  // The program is fetched and compiled while the page's modules load;
+  // page.js takes it from there. compileStreaming fails when the server does
+  // not give .wasm files their type, and page.js then compiles the bytes.
   const preloads = [
-    `<link rel="preload" href="bin/${program.name}.wasm" as="fetch" crossorigin>`,
+    `<script>
+window.programModule = WebAssembly.compileStreaming(fetch("bin/${program.name}.wasm")).catch(() => null);
+</script>`,
     `<link rel="stylesheet" href="lib/xterm/xterm.css">`,
     ...[...siteModules, ...libraryModules].map((module) => `<link rel="modulepreload" href="${module}">`),
   ].join("\n");

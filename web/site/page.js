@@ -53,13 +53,17 @@ const terminal = new LineTerminal(element("terminal"), {
   },
 });
 
-// The program is compiled while it arrives when the server gives its type;
-// some static servers do not know .wasm files.
-const moduleReady = fetch(root.dataset.wasm).then((response) => {
-  if (!response.ok) throw new Error(`${root.dataset.wasm}: ${response.status} ${response.statusText}`);
-  if (response.headers.get("content-type") === "application/wasm") return WebAssembly.compileStreaming(response);
-  return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-});
+// The page's head has started to fetch and compile the program. That fails
+// when the server does not give .wasm files their type (or the file is
+// missing): the program is then compiled from its bytes.
+const moduleReady = window.programModule.then(
+  (module) =>
+    module ??
+    fetch(root.dataset.wasm).then((response) => {
+      if (!response.ok) throw new Error(`${root.dataset.wasm}: ${response.status} ${response.statusText}`);
+      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    }),
+);
 
 function setState(state, text) {
   page.state = state;

@@ -100,7 +100,10 @@ export class ProgramRun {
     this.waitingChanged = waiting;
     this.input = input;
     this.directory = new PreopenDirectory(".", files);
-    this.wasi = new WASI(args, [], [input, new ConsoleStdout(output), new ConsoleStdout(error), this.directory]);
+    // Without debug: false the shim logs every call to the console.
+    this.wasi = new WASI(args, [], [input, new ConsoleStdout(output), new ConsoleStdout(error), this.directory], {
+      debug: false,
+    });
     this.stopped = false;
   }
 
