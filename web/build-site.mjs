@@ -86,7 +86,7 @@ function readmeExercises() {
   const exercises = new Map();
   const readme = fs.readFileSync(path.join(root, "README.md"), "utf8");
   for (const line of readme.split("\n")) {
-    const cells = line.match(/^\| `([a-z]+)\/` \|[^|]*\| (.*) \|$/);
+    const cells = line.match(/^\| `([A-Za-z]+)\/` \|[^|]*\| (.*) \|$/);
     if (cells) {
       exercises.set(cells[1], escape(cells[2]).replace(/`([^`]*)`/g, "<code>$1</code>"));
     }
@@ -188,7 +188,7 @@ ${Object.entries(exampleFiles)
 <header>
 <a href="index.html">All exercises</a>
 <h1>${program.name}</h1>
-<p>${exercise ?? ""}</p>
+<p>${exercise}</p>
 </header>
 <main data-program="${program.name}" data-wasm="bin/${program.name}.wasm">
 <section class="run">
@@ -217,7 +217,7 @@ function indexPage(programs, exercises) {
         .filter((program) => program.directory === directory)
         .map((program) => `<a href="${program.name}.html">${program.name}</a>`)
         .join(" ");
-      return `<tr><td>${links}</td><td>${exercises.get(directory) ?? ""}</td></tr>`;
+      return `<tr><td>${links}</td><td>${exercises.get(directory)}</td></tr>`;
     })
     .join("\n");
   return `${head("Exercices d'algorithmique")}
@@ -245,6 +245,9 @@ const listFile = path.join(wasmBuild, "programs.json");
 if (!fs.existsSync(listFile)) fail(`${listFile} is missing: build the programs first (cmake --workflow --preset web)`);
 const programs = JSON.parse(fs.readFileSync(listFile, "utf8"));
 const exercises = readmeExercises();
+for (const { directory } of programs) {
+  if (!exercises.has(directory)) fail(`README.md's table of exercises has no row for ${directory}/`);
+}
 
 fs.rmSync(site, { recursive: true, force: true });
 fs.mkdirSync(site, { recursive: true });
