@@ -40,6 +40,7 @@ const page = {
 window.programPage = page;
 
 let current = null;
+let firstOutputWritten = false;
 // Output goes to the screen in order; this resolves when all of it is there.
 let shown = Promise.resolve();
 
@@ -78,8 +79,8 @@ function show(bytes) {
   const copy = bytes.slice();
   page.stdout += latin1Text(copy);
   shown = shown.then(() => terminal.write(copy));
-  if (page.firstOutput === null) {
-    page.firstOutput = 0;
+  if (page.runs === 1 && !firstOutputWritten) {
+    firstOutputWritten = true;
     shown.then(() => (page.firstOutput = performance.now()));
   }
 }
@@ -99,7 +100,7 @@ function commandLine() {
 }
 
 async function start() {
-  page.runs += 1;
+  const number = (page.runs += 1);
   page.waits = 0;
   if (current) current.stop();
   notice.textContent = "";
@@ -132,22 +133,33 @@ async function start() {
     files.set(field.dataset.file, new File(bytes));
   }
 
+  let module;
+  try {
+    module = await moduleReady;
+  } catch (e) {
+    setState("failed", `The program could not be loaded: ${e.message}`);
+    return;
+  }
+  // Run again pressed while the program was still loading: the later run
+  // goes on alone.
+  if (number !== page.runs) return;
   const run = new ProgramRun({
-    module: await moduleReady,
+    module,
     args,
     input: new TerminalInput(),
     output: show,
     error: showError,
     files,
     waiting: (yes) => {
-      if (yes) {
-        shown.then(() => {
-          if (run !== current) return;
-          page.waits += 1;
-          setState("waiting", "Waiting for a line: type it and press Enter.");
-        });
+      if (!yes) {
+        setState("running", "Running.");
+        return;
       }
-      else setState("running", "Running.");
+      shown.then(() => {
+        if (run !== current) return;
+        page.waits += 1;
+        setState("waiting", "Waiting for a line: type it and press Enter.");
+      });
     },
   });
   current = run;
