@@ -30,6 +30,9 @@ const exampleFiles = {
   "triFus.f2": "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n",
 };
 
+// The modules are copied under names ending in .js: static servers that do
+// not know .mjs serve such files with a type that browsers refuse for a
+// module.
 const libraries = [
   { from: "@xterm/xterm", to: "lib/xterm", files: ["lib/xterm.mjs", "css/xterm.css", "LICENSE"] },
   {
@@ -41,9 +44,9 @@ const libraries = [
 
 // The page's own modules, in the order they are loaded, and the libraries'
 // modules they import, so that the browser can fetch them all at once.
-const siteModules = ["site/page.js", "site/runner.js", "site/terminal.js", "site/local-time.mjs"];
+const siteModules = ["site/page.js", "site/runner.js", "site/terminal.js", "site/local-time.js"];
 const libraryModules = [
-  "lib/xterm/xterm.mjs",
+  "lib/xterm/xterm.js",
   ...["index", "wasi", "wasi_defs", "debug", "fd", "fs_mem", "fs_opfs", "strace"].map(
     (name) => `lib/browser_wasi_shim/${name}.js`,
   ),
@@ -71,7 +74,7 @@ function copyLibrary({ from, to, files }) {
         copy(path.join(directory, name), path.join(site, to, name));
       }
     } else {
-      copy(path.join(packageDirectory, file), path.join(site, to, path.basename(file)));
+      copy(path.join(packageDirectory, file), path.join(site, to, path.basename(file).replace(/\.mjs$/, ".js")));
     }
   }
 }
@@ -255,7 +258,7 @@ for (const library of libraries) copyLibrary(library);
 for (const name of fs.readdirSync(path.join(web, "site"))) {
   copy(path.join(web, "site", name), path.join(site, "site", name));
 }
-copy(path.join(web, "local-time.mjs"), path.join(site, "site", "local-time.mjs"));
+copy(path.join(web, "local-time.mjs"), path.join(site, "site", "local-time.js"));
 for (const program of programs) {
   const wasm = path.join(wasmBuild, "bin", `${program.name}.wasm`);
   if (!fs.existsSync(wasm)) fail(`${wasm} is missing`);

@@ -14,7 +14,7 @@
 // would run the constructors again.
 
 import { ConsoleStdout, Fd, PreopenDirectory, WASI, WASIProcExit, wasi } from "../lib/browser_wasi_shim/index.js";
-import { localTimeImports } from "./local-time.mjs";
+import { localTimeImports } from "./local-time.js";
 
 const UNWINDING = 1;
 const REWINDING = 2;

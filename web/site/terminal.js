@@ -5,7 +5,7 @@
 // and on an empty line the end of input. The programs speak ISO 8859-1: the
 // typed text is encoded to it, and their output decoded from it.
 
-import { Terminal } from "../lib/xterm/xterm.mjs";
+import { Terminal } from "../lib/xterm/xterm.js";
 
 // The bytes of text in ISO 8859-1, or null when a character is outside it.
 export function latin1Bytes(text) {
