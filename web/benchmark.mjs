@@ -48,6 +48,11 @@ async function load(browser, url, program) {
   }
 }
 
+if (!fs.existsSync(path.join(site, "index.html"))) {
+  console.error(`benchmark: ${site} holds no site: run make web first`);
+  process.exit(1);
+}
+
 const pages = fs
   .readdirSync(site)
   .filter((name) => name.endsWith(".html"))

@@ -11,6 +11,7 @@
 // native programs (default build/release/bin, from make release).
 
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launch, serve } from "./test/browser.mjs";
@@ -220,6 +221,16 @@ async function stopButton(browser, url) {
     await until(page, () => window.programPage.runs === 2 && window.programPage.state === "waiting", null, "ran the program again");
   } finally {
     await page.close();
+  }
+}
+
+for (const [file, make] of [
+  [path.join(site, "index.html"), "make web"],
+  [path.join(nativeBin, "accueil2"), "make release"],
+]) {
+  if (!fs.existsSync(file)) {
+    console.error(`browser-test: ${file} is missing: run ${make} first`);
+    process.exit(1);
   }
 }
 
