@@ -133,7 +133,13 @@ async function until(page, condition, argument, what) {
   }
 }
 
-const ended = (runs) => ["ended", "failed", "stopped"].includes(window.programPage.state) && window.programPage.runs === runs;
+// In the page: whether run number runs has ended.
+const ended = (runs) =>
+  ["ended", "failed", "stopped"].includes(window.programPage.state) && window.programPage.runs === runs;
+
+// In the page: whether run number runs waits for input for the waits-th time.
+const waiting = ([runs, waits]) =>
+  window.programPage.runs === runs && window.programPage.state === "waiting" && window.programPage.waits === waits;
 
 async function pageRun(browser, url, dialogue, clock) {
   const context = await browser.newContext({ timezoneId: dialogue.zone ?? "UTC" });
@@ -143,11 +149,15 @@ async function pageRun(browser, url, dialogue, clock) {
     page.on("pageerror", (error) => problems.push(error.message));
     if (dialogue.clock) await page.clock.setFixedTime(clock * 1000 + 500);
     await page.goto(`${url}/${dialogue.program}.html`);
-    await until(page, () => window.programPage && window.programPage.runs === 1 && window.programPage.state !== "running", null, "ran the program");
+    await until(page, () => window.programPage?.runs === 1 && window.programPage.state !== "running", null, "ran");
+    // The page runs the program once on its own; with an argument or files
+    // the test runs it again with them.
     let runs = 1;
     if (dialogue.args || dialogue.files) {
       if (dialogue.args) await page.fill("#arguments", dialogue.args.join(" "));
-      for (const [name, text] of Object.entries(dialogue.files ?? {})) await page.fill(`textarea[data-file="${name}"]`, text);
+      for (const [name, text] of Object.entries(dialogue.files ?? {})) {
+        await page.fill(`textarea[data-file="${name}"]`, text);
+      }
       await page.click("#run");
       runs = 2;
     }
@@ -155,7 +165,7 @@ async function pageRun(browser, url, dialogue, clock) {
     let waits = 0;
     for (const step of dialogue.steps ?? []) {
       waits += 1;
-      await until(page, ([runs, waits]) => window.programPage.runs === runs && window.programPage.state === "waiting" && window.programPage.waits === waits, [runs, waits], `asked for ${JSON.stringify(step)}`);
+      await until(page, waiting, [runs, waits], `asked for ${JSON.stringify(step)}`);
       for (const piece of step.match(/[\n\x04\x7f]|[^\n\x04\x7f]+/g)) {
         if (piece === "\n") await page.keyboard.press("Enter");
         else if (piece === "\x04") await page.keyboard.press("Control+d");
@@ -173,40 +183,40 @@ async function pageRun(browser, url, dialogue, clock) {
   }
 }
 
-// The two texts line by line, the lines as JavaScript strings so that every
+// Fails unless expected and actual, texts or arrays of lines, are equal,
+// showing them line by line, the lines as JavaScript strings so that every
 // character shows, the first difference marked.
-function difference(what, expected, actual) {
-  const lines = [`${what} differ:`];
-  const count = Math.max(expected.length, actual.length);
+function same(what, expected, actual) {
+  const lines = (text) => (Array.isArray(text) ? text : text.split("\n"));
+  if (Array.isArray(expected) ? JSON.stringify(expected) === JSON.stringify(actual) : expected === actual) return;
+  const [want, got] = [lines(expected), lines(actual)];
+  const report = [`${what} differ:`];
   let marked = false;
-  for (let i = 0; i < count; i++) {
-    const same = expected[i] === actual[i];
-    const mark = !same && !marked ? ">" : " ";
-    if (!same) marked = true;
-    lines.push(`${mark} ${String(i + 1).padStart(3)} expected ${JSON.stringify(expected[i] ?? null)}`);
-    if (!same) lines.push(`${mark}     actual   ${JSON.stringify(actual[i] ?? null)}`);
+  for (let i = 0; i < Math.max(want.length, got.length); i++) {
+    const equal = want[i] === got[i];
+    const mark = !equal && !marked ? ">" : " ";
+    if (!equal) marked = true;
+    report.push(`${mark} ${String(i + 1).padStart(3)} expected ${JSON.stringify(want[i] ?? null)}`);
+    if (!equal) report.push(`${mark}     actual   ${JSON.stringify(got[i] ?? null)}`);
   }
-  return lines.join("\n");
+  throw new Error(report.join("\n"));
 }
 
 function compare(dialogue, native, shown) {
   const { terminal, pipes } = native;
   assert.deepEqual(shown.problems, [], "errors in the page");
   assert.equal(terminal.status, pipes.status, "the native runs disagree on the exit status");
-  assert.equal(shown.state, "ended", `the page's run ${shown.state}`);
-  const expectedScreen = screenLines(terminal.screen);
-  assert.deepEqual(shown.screen, expectedScreen, difference("screens (native terminal, page)", expectedScreen, shown.screen));
-  const lines = (text) => text.split("\n");
-  assert.equal(shown.stdout, pipes.output, difference("standard outputs (native, page)", lines(pipes.output), lines(shown.stdout)));
-  assert.equal(shown.stderr, pipes.error, difference("standard errors (native, page)", lines(pipes.error), lines(shown.stderr)));
   assert.equal(terminal.error, pipes.error, "the native runs disagree on standard error");
+  assert.equal(shown.state, "ended", `the page's run ${shown.state}`);
+  same("screens (native at a terminal, page)", screenLines(terminal.screen), shown.screen);
+  same("standard outputs (native, page)", pipes.output, shown.stdout);
+  same("standard errors (native, page)", pipes.error, shown.stderr);
   assert.equal(shown.status, pipes.status, "exit statuses (native, page) differ");
-  if (dialogue.files) {
-    const output = "triFus.f3";
-    assert.equal(shown.files[output], pipes.files[output], difference(`${output} (native, page)`, lines(pipes.files[output]), lines(shown.files[output] ?? "")));
-  }
+  if (dialogue.files) same("triFus.f3 (native, page)", pipes.files["triFus.f3"], shown.files["triFus.f3"] ?? "");
   const refused = (dialogue.steps ?? []).join("").match(/[^\0-\xff]/u);
-  if (refused) assert.match(shown.notice, new RegExp(`${refused[0]}.*ISO 8859-1`), "the page did not say why it refused a character");
+  if (refused) {
+    assert.match(shown.notice, new RegExp(`${refused[0]}.*ISO 8859-1`), "the page did not say why it refused a character");
+  }
 }
 
 // The page's Stop button ends a program that waits for input.
@@ -218,7 +228,7 @@ async function stopButton(browser, url) {
     await page.click("#stop");
     await until(page, () => window.programPage.state === "stopped", null, "stopped the program");
     await page.click("#run");
-    await until(page, () => window.programPage.runs === 2 && window.programPage.state === "waiting", null, "ran the program again");
+    await until(page, waiting, [2, 1], "ran the program again");
   } finally {
     await page.close();
   }
