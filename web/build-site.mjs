@@ -42,15 +42,9 @@ const libraries = [
   },
 ];
 
-// The page's own modules, in the order they are loaded, and the libraries'
-// modules they import, so that the browser can fetch them all at once.
+// The page's own modules, in the order they are loaded; with the libraries'
+// modules (all they have) the browser is told to fetch them all at once.
 const siteModules = ["site/page.js", "site/runner.js", "site/terminal.js", "site/local-time.js"];
-const libraryModules = [
-  "lib/xterm/xterm.js",
-  ...["index", "wasi", "wasi_defs", "debug", "fd", "fs_mem", "fs_opfs", "strace"].map(
-    (name) => `lib/browser_wasi_shim/${name}.js`,
-  ),
-];
 
 function fail(message) {
   console.error(`build-site: ${message}`);
@@ -155,7 +149,7 @@ ${extra}<link rel="stylesheet" href="site/style.css">
 </head>`;
 }
 
-function programPage(program, exercise) {
+function programPage(program, exercise, modules) {
   // The program is fetched and compiled while the page's modules load;
   // page.js takes it from there. compileStreaming fails when the server does
   // not give .wasm files their type, and page.js then compiles the bytes.
@@ -164,7 +158,7 @@ function programPage(program, exercise) {
 window.programModule = WebAssembly.compileStreaming(fetch("bin/${program.name}.wasm")).catch(() => null);
 </script>`,
     `<link rel="stylesheet" href="lib/xterm/xterm.css">`,
-    ...[...siteModules, ...libraryModules].map((module) => `<link rel="modulepreload" href="${module}">`),
+    ...modules.map((module) => `<link rel="modulepreload" href="${module}">`),
   ].join("\n");
   const argument = takesArgument.has(program.directory)
     ? `<p class="controls"><label>Command-line argument <input id="arguments" size="16" placeholder="none" spellcheck="false"></label>
@@ -259,11 +253,20 @@ for (const name of fs.readdirSync(path.join(web, "site"))) {
   copy(path.join(web, "site", name), path.join(site, "site", name));
 }
 copy(path.join(web, "local-time.mjs"), path.join(site, "site", "local-time.js"));
+const modules = [
+  ...siteModules,
+  ...libraries.flatMap(({ to }) =>
+    fs
+      .readdirSync(path.join(site, to))
+      .filter((name) => name.endsWith(".js"))
+      .map((name) => `${to}/${name}`),
+  ),
+];
 for (const program of programs) {
   const wasm = path.join(wasmBuild, "bin", `${program.name}.wasm`);
   if (!fs.existsSync(wasm)) fail(`${wasm} is missing`);
   copy(wasm, path.join(site, "bin", `${program.name}.wasm`));
-  fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory)));
+  fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory), modules));
 }
 fs.writeFileSync(path.join(site, "index.html"), indexPage(programs, exercises));
 console.log(`build-site: ${programs.length} program pages in ${path.relative(process.cwd(), site) || "."}`);
