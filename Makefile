@@ -8,6 +8,10 @@
 # make package: build the Debian package, build/release/*.deb.
 # make cross ARCH=aarch64: cross-build for another Debian architecture and run
 #               all tests under qemu-user (see cross/test.sh).
+# make web:     build the programs to WebAssembly (build/wasm/bin) and the
+#               static site that runs them in a browser (build/web).
+# make web-test: build the programs to WebAssembly and run the program tests
+#               against them under Node (web/wasi-run.mjs).
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -15,7 +19,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test install package cross clean
+.PHONY: demo release test install package cross web web-test clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -36,6 +40,15 @@ package:
 ARCH ?= aarch64
 cross:
 	JOBS=$(JOBS) cross/test.sh $(ARCH)
+
+web:
+	cmake --workflow --preset web
+	test -d web/node_modules || npm ci --prefix web
+	node web/build-site.mjs
+
+web-test:
+	cmake --workflow --preset web
+	cmake --workflow --preset web-test
 
 clean:
 	rm -rf build

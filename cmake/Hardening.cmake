@@ -3,6 +3,14 @@
 # variants of the C library's buffer routines (_FORTIFY_SOURCE needs the
 # optimizer to see buffer sizes, so an unoptimized build would only warn; the
 # sanitized build leaves them out, since the sanitizers make the same checks).
+#
+# None of this applies to a WebAssembly module: its code and call stack lie
+# outside the memory that the program addresses, so no buffer overrun reaches
+# a return address, and nothing is relocated or loaded at run time.
+if(WASI)
+  return()
+endif()
+
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()

@@ -7,12 +7,15 @@
 # tree, the demo and the benchmark.
 
 function(add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "FOR_TESTS" "" "LINK")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${arg_LINK})
   file(RELATIVE_PATH directory ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY EXERCICES_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY EXERCICES_PROGRAM_DIRECTORY_${name} ${directory})
+  if(WASI)
+    make_wasm_program(${name})
+  endif()
 endfunction()
 
 # The directory of a recorded program, relative to the top of the tree.

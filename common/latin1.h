@@ -30,6 +30,11 @@ struct Utf8 {
     }
 };
 
+// Deliberately not constexpr: the conversion runs at compile time, where
+// calling it is an error that stops the build and names it. A throw would do
+// the same, but needs exceptions, which the WebAssembly build leaves out.
+void characterOutsideIso8859_1InALatin1Text();
+
 consteval bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 template <Utf8 text>
@@ -53,7 +58,7 @@ consteval auto decode() {
             const auto next = static_cast<unsigned char>(text.bytes[++i]);
             out[n++] = static_cast<char>(((lead & 0x1F) << 6) | (next & 0x3F));
         } else {
-            throw "character outside ISO 8859-1 in a _latin1 text";
+            characterOutsideIso8859_1InALatin1Text();
         }
     }
     return out;

@@ -1,17 +1,14 @@
 #include "common/random_integer.h"
 
-#include <cstdlib>
-
+#include "common/additive_generator.h"
 #include "common/console/generator.h"
-
-static_assert(RAND_MAX == 2147483647, "entierAuHasard expects draws from 0 to 2^31 - 1");
 
 std::int16_t ENTIERAUHASARD(std::int16_t lower, std::int16_t upper) {
     const std::int32_t n = static_cast<std::int32_t>(upper) - lower + 1;
     return static_cast<std::int16_t>(lower + randomBelow(n));
 }
 
-int entierAuHasard(int lower, int upper) { return scaleDraw(std::rand(), lower, upper); }
+int entierAuHasard(int lower, int upper) { return scaleDraw(additiveDraw(), lower, upper); }
 
 // In double precision the largest draw stays below 1 once divided by 2^31;
 // in single precision it would round to 1 and give upper + 1. The width is

@@ -1,6 +1,7 @@
 // Random integers in a closed range, one draw of a generator per call. The
 // caller seeds the generator once per run: seedRandom for series 1,
-// std::srand with the time in seconds for series 2.
+// seedAdditiveGenerator (common/additive_generator.h) with the time in seconds
+// for series 2.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 // inclusive; callers pass lower <= upper.
 std::int16_t ENTIERAUHASARD(std::int16_t lower, std::int16_t upper);
 
-// Series 2: the next draw r of std::rand (0 to 2^31 - 1) scaled onto the range:
+// Series 2: the next draw r of additiveDraw (0 to 2^31 - 1) scaled onto the range:
 // lower + (r / 2^31 * (upper - lower + 1), truncated), the width formed without
 // overflow, so that every range stays within its bounds, INT_MIN to INT_MAX
 // included; r = 0 gives lower, and r = 2^31 - 1 gives upper for ranges of up

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/additive_generator.h"
 #include "common/console/generator.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(ENTIERAUHASARD, TheWidestRangeSpreadsOverBothSigns) {
 }
 
 TEST(entierAuHasard, DrawsTheWholeRangeAndNothingElse) {
-    std::srand(12345);
+    seedAdditiveGenerator(12345);
     for (const auto range : ranges) {
         SCOPED_TRACE(testing::Message() << range.lower << " to " << range.upper);
         std::map<int, int> seen;
@@ -71,22 +72,22 @@ TEST(entierAuHasard, DrawsTheWholeRangeAndNothingElse) {
 }
 
 TEST(entierAuHasard, ScalesExactlyOneDrawPerCall) {
-    std::srand(2024);
+    seedAdditiveGenerator(2024);
     int sequence[50];
-    for (int& r : sequence) r = std::rand();
-    std::srand(2024);
+    for (int& r : sequence) r = additiveDraw();
+    seedAdditiveGenerator(2024);
     for (const int r : sequence) EXPECT_EQ(scaleDraw(r, 10, 20), entierAuHasard(10, 20));
 }
 
 TEST(entierAuHasard, EqualBoundsGiveTheBoundAndStillDraw) {
     for (const int bound : {7, 0, -40000}) {
         SCOPED_TRACE(bound);
-        std::srand(77);
-        std::rand();
-        const int second = std::rand();
-        std::srand(77);
+        seedAdditiveGenerator(77);
+        additiveDraw();
+        const int second = additiveDraw();
+        seedAdditiveGenerator(77);
         EXPECT_EQ(bound, entierAuHasard(bound, bound));
-        EXPECT_EQ(second, std::rand());
+        EXPECT_EQ(second, additiveDraw());
     }
 }
 
@@ -142,10 +143,10 @@ TEST(entierAuHasard, WideRangesStayWithinTheirBoundsOneDrawPerCall) {
     for (const Range range : {Range{0, INT_MAX}, Range{-2000000000, 2000000000}, Range{INT_MIN, INT_MAX},
                               Range{INT_MIN, 0}}) {
         SCOPED_TRACE(testing::Message() << range.lower << " to " << range.upper);
-        std::srand(4242);
+        seedAdditiveGenerator(4242);
         int sequence[1000];
-        for (int& r : sequence) r = std::rand();
-        std::srand(4242);
+        for (int& r : sequence) r = additiveDraw();
+        seedAdditiveGenerator(4242);
         for (const int r : sequence) {
             const int value = entierAuHasard(range.lower, range.upper);
             EXPECT_EQ(scaleDraw(r, range.lower, range.upper), value);

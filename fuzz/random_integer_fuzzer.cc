@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/additive_generator.h"
 #include "common/console/generator.h"
 #include "common/random_integer.h"
 #include "fuzz/check.h"
@@ -28,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(scaleDraw(0, lower, upper) == lower);
     if (r < 2147483647) CHECK(value <= scaleDraw(r + 1, lower, upper));
 
-    std::srand(seed);
-    const int draw = std::rand();
-    std::srand(seed);
+    seedAdditiveGenerator(seed);
+    const int draw = additiveDraw();
+    seedAdditiveGenerator(seed);
     CHECK(entierAuHasard(lower, upper) == scaleDraw(draw, lower, upper));
-    std::srand(seed);
-    std::rand();
-    const int next = std::rand();
-    std::srand(seed);
+    seedAdditiveGenerator(seed);
+    additiveDraw();
+    const int next = additiveDraw();
+    seedAdditiveGenerator(seed);
     entierAuHasard(lower, upper);
-    CHECK(std::rand() == next);
+    CHECK(additiveDraw() == next);
 
     randomSeed = seed;
     const auto value16 = ENTIERAUHASARD(lower16, upper16);

@@ -270,6 +270,8 @@ TEST(interclassement, OutputThatIsAnInput) {
 // A full disk is a failure, not a merge with lines missing.
 TEST(interclassement, OutputThatCannotBeWritten) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (programsRunByNode())
+        GTEST_SKIP() << "WASI does not follow a link that leads out of the working directory, here to /dev/full";
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         SCOPED_TRACE(program);
         ScratchDirectory directory;
@@ -300,6 +302,9 @@ TEST(interclassement, CreatesTheOutputWithItsPermissionBits) {
         {"interclassement2", 0, 0666, true},
     };
     for (const auto& c : cases) {
+        // A WebAssembly program cannot choose the bits: WASI creates every
+        // file with 0666 less the mask.
+        if (programsRunByNode() && c.expected != (0666 & ~c.umask)) continue;
         SCOPED_TRACE(testing::Message() << c.program << " umask " << std::oct << c.umask << (c.lien ? ", link" : ""));
         ScratchDirectory directory;
         ecrireExemples(directory);
@@ -401,6 +406,8 @@ TEST(interclassement, ReadErrorIsAFailure) {
         {"triFus.f1", 20, 0, true},
         {"triFus.f2", 60, 0, true},
     };
+    if (programsRunByNode())
+        GTEST_SKIP() << "trace_reads makes the reads of a native program fail (ptrace); under Node it would trace Node";
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << program << " with reads " << c.first << " to " << c.last << " of "
@@ -429,6 +436,8 @@ TEST(interclassement, ReadErrorIsAFailure) {
 // with EIO, so an input that leads to /proc/self/mem fails at its first read.
 TEST(interclassement, ReadErrorAtTheFirstRead) {
     if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+    if (programsRunByNode())
+        GTEST_SKIP() << "WASI does not follow a link that leads out of the working directory, here to /proc/self/mem";
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         for (const std::string failing : {"triFus.f1", "triFus.f2"}) {
             SCOPED_TRACE(program + " with " + failing + " unreadable");
@@ -488,6 +497,8 @@ TEST(interclassement, OutputBeyondTheFileSizeLimit) {
 // runs, the input being empty.
 TEST(interclassement, OutputAndInputBothDevNull) {
     if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    if (programsRunByNode())
+        GTEST_SKIP() << "WASI does not follow a link that leads out of the working directory, here to /dev/null";
     for (const std::string program : {"interclassement3", "interclassement2"}) {
         for (const std::string input : {"triFus.f1", "triFus.f2"}) {
             SCOPED_TRACE(program + " with " + input + " and triFus.f3 leading to /dev/null");

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
+#include "common/additive_generator.h"
 #include "common/format.h"
 #include "common/latin1.h"
 #include "common/random_integer.h"
@@ -17,7 +17,7 @@ int main() {
     int MONT[50];
     int VALMAX, NBMAX, ELTCOURANT;
 
-    std::srand(static_cast<std::uint32_t>(std::time(nullptr)));
+    seedAdditiveGenerator(static_cast<std::uint32_t>(std::time(nullptr)));
 
     NBELT = 15;
     for (INDB = 1; INDB <= NBELT; INDB++) MONT[INDB] = entierAuHasard(10, 20);

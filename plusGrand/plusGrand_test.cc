@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/additive_generator.h"
 #include "common/console/generator.h"
 #include "common/latin1.h"
 #include "common/random_integer.h"
@@ -28,7 +29,7 @@ Elements drawnBySeries1(std::uint32_t second) {
 }
 
 Elements drawnBySeries2(std::uint32_t second) {
-    std::srand(second);
+    seedAdditiveGenerator(second);
     Elements elements;
     for (int i = 0; i < 15; ++i) elements.push_back(entierAuHasard(10, 20));
     return elements;

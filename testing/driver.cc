@@ -56,8 +56,9 @@ std::optional<std::vector<long long>> readsReported(int report) {
     return reads;
 }
 
-// The emulator that runs the programs in a cross build, its words separated
-// by blanks; empty in a native build.
+// The emulator that runs the programs in a cross build, or the runner of the
+// WebAssembly programs, its words separated by blanks; empty in a native
+// build.
 #ifndef PROGRAM_EMULATOR
 #define PROGRAM_EMULATOR ""
 #endif
@@ -128,6 +129,7 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
         if (!list.empty()) list += ',';
         list += std::to_string(second);
     }
+    if (programsRunByNode()) return {"FIXED_CLOCK=" + list};
     return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + list,
             // A sanitized program wants its runtime first among the libraries.
             "ASAN_OPTIONS=verify_asan_link_order=0"};
@@ -141,9 +143,23 @@ bool programsSanitized() {
 #endif
 }
 
-std::string programPath(const std::string& program) { return std::string(PROGRAM_DIR) + "/" + program; }
+std::string programPath(const std::string& program) {
+#ifdef WASM_PROGRAM_DIR
+    return WASM_PROGRAM_DIR "/" + program + ".wasm";
+#else
+    return std::string(PROGRAM_DIR) + "/" + program;
+#endif
+}
 
 bool programsEmulated() { return !emulator.empty(); }
+
+bool programsRunByNode() {
+#ifdef WASM_PROGRAM_DIR
+    return true;
+#else
+    return false;
+#endif
+}
 
 Session::Session(const Invocation& invocation) : packets_(invocation.countWrites), terminal_(invocation.terminal) {
     // Writing to a program that has already ended must fail, not kill the test.

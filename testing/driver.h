@@ -83,10 +83,15 @@ bool programsSanitized();
 // The full path of a built program.
 std::string programPath(const std::string& program);
 
-// True when the programs run under an emulator (a cross build). The emulator
-// keeps some of the system's services to itself: address-space limits, for
-// one, do not reach the program.
+// True when the programs run under an emulator: a cross build, or the
+// WebAssembly programs under Node. The emulator keeps some of the system's
+// services to itself: address-space limits, for one, do not reach the program.
 bool programsEmulated();
+
+// True when the programs under test are those of the WebAssembly build, run
+// under Node by web/wasi-run.mjs (preset web-test). The runner fixes their
+// clock itself (fixedClock); a tracer (ptrace) would watch Node, not them.
+bool programsRunByNode();
 
 // Runs the program to its end (at most ten seconds, then it is killed).
 Outcome run(const Invocation& invocation);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#ifndef __wasi__
 #include <csignal>
+#endif
 
 #include "common/console/reals.h"
 
@@ -41,11 +43,14 @@ public:
 
 private:
     // A reader that has gone away makes the write fail like any other failing
-    // write, instead of ending the process with a signal.
+    // write, instead of ending the process with a signal. A WebAssembly
+    // program knows no signals: there the write fails already.
     static void ignoreBrokenPipes() {
+#ifndef __wasi__
         static bool done = false;
         if (!done) std::signal(SIGPIPE, SIG_IGN);
         done = true;
+#endif
     }
 
     int descriptor_;

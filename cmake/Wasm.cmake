@@ -1,0 +1,106 @@
+# The WebAssembly build (preset web, toolchain cmake/wasi-toolchain.cmake):
+# the thirteen programs as bin/NAME.wasm for the web page and for
+# web/wasi-run.mjs under Node, and programs.json, which tells the page what
+# each program is made of.
+
+# What the hosts do not give a WASI program by themselves: standard output
+# flushed before a read of standard input, no empty write requests, local
+# time, room for the saved call stack of a program that waits for input
+# (web/support/wasi_host.cc).
+# An object library, so that its localtime_r is linked in place of the C
+# library's whatever the order of the libraries.
+add_library(wasi_host OBJECT ${PROJECT_SOURCE_DIR}/web/support/wasi_host.cc)
+target_link_options(wasi_host INTERFACE
+  LINKER:--wrap=__wasi_fd_read
+  LINKER:--wrap=__wasi_fd_write
+  LINKER:--export=exercices_asyncify_data)
+
+# The page runs a program in the browser's one thread: while the program
+# waits for a line, its call stack is saved and the page goes on. binaryen's
+# asyncify does that for the one import that waits, the read request, and
+# leaves the module a plain WASI command for Node. The module is optimized
+# once more after the pass, which adds code around every call that may reach
+# the read.
+find_program(WASM_OPT wasm-opt REQUIRED)
+
+# Makes the program a module for the hosts; called by add_program.
+function(make_wasm_program name)
+  target_link_libraries(${name} PRIVATE wasi_host)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${WASM_OPT} --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
+            -Oz --strip-debug $<TARGET_FILE:${name}> -o $<TARGET_FILE:${name}>
+    VERBATIM)
+endfunction()
+
+# programs.json: for each of the thirteen programs, in the order in which
+# they are added, its name, its directory and its source files: "sources" for
+# those of its own directory, "library" for the shared routines of common/.
+# Beside the sources of the program and of the libraries it links, the list
+# names the headers of the tree that the program's own sources include,
+# each followed by its source file when it has one: what a reader opens to
+# see what the program calls.
+function(write_wasm_program_list)
+  get_property(programs GLOBAL PROPERTY EXERCICES_PROGRAMS)
+  set(entries)
+  foreach(name IN LISTS programs)
+    get_target_property(directory ${name} SOURCE_DIR)
+    get_target_property(own ${name} SOURCES)
+    list(TRANSFORM own PREPEND ${directory}/)
+    set(files ${own})
+    foreach(source IN LISTS own)
+      file(STRINGS ${source} includes REGEX "^#include \"[^\"]+\"")
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+      foreach(include IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${include}")
+        list(APPEND files ${PROJECT_SOURCE_DIR}/${header})
+        string(REGEX REPLACE "\\.h$" ".cc" implementation ${PROJECT_SOURCE_DIR}/${header})
+        if(EXISTS ${implementation})
+          list(APPEND files ${implementation})
+        endif()
+      endforeach()
+    endforeach()
+    # The routines of the program's own directory that it links (the key and
+    # the messages of the merges, the search of motif2).
+    get_target_property(libraries ${name} LINK_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      if(TARGET ${library} AND NOT library STREQUAL "common" AND NOT library STREQUAL "wasi_host")
+        get_target_property(library_directory ${library} SOURCE_DIR)
+        get_target_property(library_sources ${library} SOURCES)
+        foreach(source IN LISTS library_sources)
+          string(REGEX REPLACE "\\.cc$" ".h" header ${source})
+          if(EXISTS ${library_directory}/${header})
+            list(APPEND files ${library_directory}/${header})
+          endif()
+          list(APPEND files ${library_directory}/${source})
+        endforeach()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    set(sources)
+    set(library)
+    foreach(file IN LISTS files)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+      if(relative MATCHES "^common/")
+        list(APPEND library "\"${relative}\"")
+      else()
+        list(APPEND sources "\"${relative}\"")
+      endif()
+    endforeach()
+    file(RELATIVE_PATH relative_directory ${PROJECT_SOURCE_DIR} ${directory})
+    list(JOIN sources ", " sources)
+    list(JOIN library ", " library)
+    list(APPEND entries
+      "  {\"name\": \"${name}\", \"directory\": \"${relative_directory}\", \"sources\": [${sources}], \"library\": [${library}]}")
+  endforeach()
+  list(JOIN entries ",\n" entries)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs.json CONTENT "[\n${entries}\n]\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL write_wasm_program_list)
+
+# The series-1 program that the tests of the console layer drive
+# (testing/console_probe.cc), for the tests run against this build; it is no
+# exercise, so neither recorded nor in programs.json.
+add_executable(console_probe ${PROJECT_SOURCE_DIR}/testing/console_probe.cc)
+set_target_properties(console_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+target_link_libraries(console_probe PRIVATE common)
+make_wasm_program(console_probe)

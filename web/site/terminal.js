@@ -1,0 +1,124 @@
+// The terminal of a program page: an xterm.js screen with the line editing of
+// a Unix terminal in its usual mode. Typed characters are echoed and kept
+// until Enter, which hands the line over with its line feed; Backspace
+// removes the last one; Ctrl-D hands over what is typed without a line feed,
+// and on an empty line the end of input. The programs speak ISO 8859-1: the
+// typed text is encoded to it, and their output decoded from it.
+
+import { Terminal } from "../lib/xterm/xterm.js";
+
+// The bytes of text in ISO 8859-1, or null when a character is outside it.
+export function latin1Bytes(text) {
+  const bytes = [];
+  for (const character of text) {
+    const code = character.codePointAt(0);
+    if (code > 0xff) return null;
+    bytes.push(code);
+  }
+  return Uint8Array.from(bytes);
+}
+
+export function latin1Text(bytes) {
+  let text = "";
+  for (const byte of bytes) text += String.fromCharCode(byte);
+  return text;
+}
+
+export class LineTerminal {
+  // element: where the screen goes; send(bytes) receives each finished line
+  // (an empty array for the end of input); interrupt() is called on Ctrl-C;
+  // refuse(character) when a typed character has no ISO 8859-1 byte.
+  constructor(element, { send, interrupt, refuse }) {
+    this.send = send;
+    this.interrupt = interrupt;
+    this.refuse = refuse;
+    this.line = "";
+    this.accepting = false;
+    this.terminal = new Terminal({
+      cols: 80,
+      rows: 24,
+      convertEol: true,
+      cursorBlink: true,
+      scrollback: 2000,
+      fontFamily: "DejaVu Sans Mono, Menlo, Consolas, monospace",
+      fontSize: 14,
+    });
+    this.terminal.open(element);
+    this.terminal.onData((data) => this.typed(data));
+  }
+
+  focus() {
+    this.terminal.focus();
+  }
+
+  // Writes bytes of the program's output; resolves once they are on screen.
+  write(bytes) {
+    return new Promise((resolve) => this.terminal.write(latin1Text(bytes), resolve));
+  }
+
+  // Clears the screen and any half-typed line, for a new run.
+  reset() {
+    this.line = "";
+    this.terminal.reset();
+  }
+
+  // Takes keys and shows the cursor while a program runs; once it has ended,
+  // neither.
+  accept(yes) {
+    this.accepting = yes;
+    this.terminal.write(yes ? "\x1b[?25h" : "\x1b[?25l");
+  }
+
+  typed(data) {
+    // Keys typed while no program runs go nowhere; escape sequences (arrows,
+    // function keys) have no meaning here.
+    if (!this.accepting || data.startsWith("\x1b")) return;
+    // A pasted text comes as one piece; its line ends are Enter.
+    for (const character of data.replace(/\r\n?/g, "\r")) {
+      if (character === "\r" || character === "\n") {
+        this.terminal.write("\r\n");
+        this.hand(this.line + "\n");
+      } else if (character === "\x7f" || character === "\b") {
+        if (this.line.length > 0) {
+          this.line = this.line.slice(0, -1);
+          this.terminal.write("\b \b");
+        }
+      } else if (character === "\x04") {
+        if (this.line.length > 0) this.hand(this.line);
+        else this.send(new Uint8Array());
+      } else if (character === "\x03") {
+        this.terminal.write("^C\r\n");
+        this.line = "";
+        this.interrupt();
+      } else if (character >= " " || character === "\t") {
+        if (latin1Bytes(character) === null) {
+          this.refuse(character);
+        } else {
+          this.line += character;
+          this.terminal.write(character);
+        }
+      }
+    }
+  }
+
+  hand(text) {
+    this.line = "";
+    this.send(latin1Bytes(text));
+  }
+
+  // The text on the screen and in its scrollback, one string per line, each
+  // line folded by the screen's width joined again, blanks at the ends of
+  // lines and empty lines at the end left out.
+  screenText() {
+    const buffer = this.terminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; i++) {
+      const row = buffer.getLine(i);
+      const text = row.translateToString(false);
+      if (row.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+      else lines.push(text);
+    }
+    while (lines.length > 0 && lines[lines.length - 1].trimEnd() === "") lines.pop();
+    return lines.map((line) => line.trimEnd());
+  }
+}
