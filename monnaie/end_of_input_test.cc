@@ -35,7 +35,8 @@ TEST_P(PipedInput, AsksForNoMoreInputOnceItHasEnded) {
     const auto outcome = run({.program = "monnaie1", .input = c.input, .traceInputReads = true});
     EXPECT_BYTES(prompt + c.output, outcome.output);
     EXPECT_EQ(c.status, outcome.status);
-    if (!outcome.inputReads) GTEST_SKIP() << "this system does not let the driver trace the program's reads";
+    if (!outcome.inputReads)
+        GTEST_SKIP() << "the program's reads cannot be traced here (no ptrace, or it runs under an emulator or Node)";
     EXPECT_EQ(c.reads, *outcome.inputReads);
 }
 

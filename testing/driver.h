@@ -67,8 +67,9 @@ struct Outcome {
     std::vector<std::string> writes;
     bool timedOut = false;
     // With traceInputReads: the result of each read request on descriptor 0
-    // in order (the byte count, or -errno); no value at all when the system
-    // does not let the driver watch the program (no ptrace, as under qemu-user).
+    // in order (the byte count, or -errno); no value at all when the driver
+    // cannot watch the program: no ptrace, or the program runs under an
+    // emulator or Node.
     std::optional<std::vector<long long>> inputReads;
 };
 
