@@ -12,6 +12,9 @@
 #               static site that runs them in a browser (build/web).
 # make web-test: build the programs to WebAssembly and run the program tests
 #               against them under Node (web/wasi-run.mjs).
+# make web-browser-test: build the site and the native programs, and type
+#               dialogues into the pages in headless Chromium, comparing what
+#               they show with the native programs (web/browser-test.mjs).
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -19,7 +22,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test install package cross web web-test clean
+.PHONY: demo release test install package cross web web-test web-browser-test clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -49,6 +52,9 @@ web:
 web-test:
 	cmake --workflow --preset web
 	cmake --workflow --preset web-test
+
+web-browser-test: web release
+	node web/browser-test.mjs
 
 clean:
 	rm -rf build
