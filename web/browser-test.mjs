@@ -52,7 +52,7 @@ const dialogues = [
   { title: "produits1 asks again after a wrong number", program: "produits1", steps: ["douze\n", "12\n"] },
   // At a terminal the series-1 input layer reads once for the line and once
   // more to skip its rest: a Ctrl-D ends each.
-  { title: "produits1 takes Ctrl-D at the prompt", program: "produits1", steps: ["\x04", "\x04"] },
+  { title: "produits1 ends at one Ctrl-D at the prompt", program: "produits1", steps: ["\x04"] },
   { title: "produits1 with a typing error erased", program: "produits1", steps: ["1x\x7f5\n"] },
   { title: "produits2 asks again after wrong numbers", program: "produits2", steps: ["abc\n", "3276\n", "-4\n", "25\n"] },
   { title: "produits2 at the end of input", program: "produits2", steps: ["7a\n", "\x04"] },
