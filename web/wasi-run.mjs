@@ -7,10 +7,13 @@
 //
 // Local time follows TZ as the native program's does: the programs ask the
 // host for the offset of local time (import exercices.utc_offset, as on the
-// page, web/local-time.mjs), and the runner asks the C library. FIXED_CLOCK, as the native tests' preloaded clock reads it
+// page, web/local-time.mjs), and the runner asks the C library.
+//
+// FIXED_CLOCK, as the native tests' preloaded clock reads it
 // (testing/fixed_clock.cc), fixes the calendar clock: seconds since 1970
 // separated by commas, the first for the program's first reading, the next
 // for the next, the last from then on.
+//
 // The global process, not the module node:process: importing the module
 // reads every property of process, standard input among them, which opens
 // descriptor 0 as a stream and makes it non-blocking, so that a read of the
