@@ -11,6 +11,9 @@
 #               static site that runs them in a browser (build/web).
 # make web-test: build the programs to WebAssembly and run the program tests
 #               against them under Node (web/wasi-run.mjs).
+# make web-browser-test: type dialogues into the pages in headless Chromium
+#               and compare them with the native programs.
+# make web-benchmark: weigh the pages and time their first output.
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -18,7 +21,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test install package cross web web-test clean
+.PHONY: demo release test install package cross web web-test web-browser-test web-benchmark clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -47,6 +50,12 @@ web:
 web-test:
 	cmake --workflow --preset web
 	cmake --workflow --preset web-test
+
+web-browser-test: web release
+	node web/browser-test.mjs
+
+web-benchmark: web
+	node web/benchmark.mjs
 
 clean:
 	rm -rf build
