@@ -15,6 +15,7 @@
 # make web-browser-test: build the site and the native programs, and type
 #               dialogues into the pages in headless Chromium, comparing what
 #               they show with the native programs (web/browser-test.mjs).
+# make web-benchmark: weigh the pages and time their first output.
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -22,7 +23,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test install package cross web web-test web-browser-test clean
+.PHONY: demo release test install package cross web web-test web-browser-test web-benchmark clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -55,6 +56,9 @@ web-test:
 
 web-browser-test: web release
 	node web/browser-test.mjs
+
+web-benchmark: web
+	node web/benchmark.mjs
 
 clean:
 	rm -rf build
