@@ -50,8 +50,8 @@ const dialogues = [
   { program: "plusGrand1", clock: true },
   { program: "plusGrand2", clock: true },
   { title: "produits1 asks again after a wrong number", program: "produits1", steps: ["douze\n", "12\n"] },
-  // At a terminal the series-1 input layer reads once for the line and once
-  // more to skip its rest: a Ctrl-D ends each.
+  // Once the input has ended, the series-1 input layer asks for no more: one
+  // Ctrl-D at the prompt reads as an empty line.
   { title: "produits1 ends at one Ctrl-D at the prompt", program: "produits1", steps: ["\x04"] },
   { title: "produits1 with a typing error erased", program: "produits1", steps: ["1x\x7f5\n"] },
   { title: "produits2 asks again after wrong numbers", program: "produits2", steps: ["abc\n", "3276\n", "-4\n", "25\n"] },
