@@ -74,11 +74,15 @@ bool forTheLoader(const std::string& entry) { return !emulator.empty() && entry.
 // The descriptor on which a traced program's tracer reports its reads.
 constexpr int reportDescriptor = 3;
 
+// True when the program's reads are watched: the tracer follows only a
+// program that it starts itself, not one run by an emulator.
+bool traced(const Invocation& invocation) { return invocation.traceInputReads && emulator.empty(); }
+
 // The words that start the program: the emulator's first in a cross build,
 // the tracer's when its reads are watched.
 std::vector<std::string> commandLine(const std::string& path, const Invocation& invocation) {
     std::vector<std::string> words;
-    if (invocation.traceInputReads && emulator.empty())
+    if (traced(invocation))
         words = {READ_TRACER, "count", std::to_string(reportDescriptor)};
     std::istringstream emulatorWords{std::string(emulator)};
     for (std::string word; emulatorWords >> word;) words.push_back(word);
@@ -188,7 +192,7 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
     }
     check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
     int report[2] = {-1, -1};
-    if (invocation.traceInputReads) check(::pipe2(report, O_CLOEXEC) == 0, "pipe");
+    if (traced(invocation)) check(::pipe2(report, O_CLOEXEC) == 0, "pipe");
 
     std::vector<std::string> words = commandLine(programPath(invocation.program), invocation);
     std::vector<char*> argv;
