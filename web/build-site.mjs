@@ -1,18 +1,25 @@
-// Assembles the static web site of the exercises: an index, one page per
-// program with its source beside a terminal that runs it, the programs
-// compiled to WebAssembly, and the scripts and style sheets the pages load,
-// the libraries among them copied from node_modules. Any static file server
-// serves the result; nothing is fetched from another site.
+// Assembles the static web site of the exercises: an index, and one page per
+// program with the exercise's statement, a terminal that runs the program,
+// and its source. Any static file server serves the result, and it works as
+// well opened from disk (file://), where a page may run scripts but not fetch
+// files: each page loads two classic scripts, the page's code bundled with
+// its libraries (site/exercices.js) and the program, its bytes in base64
+// (bin/NAME.js); the program of the step mode comes the same way
+// (bin/NAME.steps.js), when the student asks for it. The site is also packed
+// into one zip file to hand out.
 //
 //   node web/build-site.mjs [WASM_BUILD [SITE]]
 //
 // WASM_BUILD is the directory of the WebAssembly build (default build/wasm),
-// whose programs.json lists the programs and their sources; SITE is where
-// the site goes (default build/web), emptied first.
+// whose programs.json lists the programs and their sources and steps.json
+// the places of their statements; SITE is where the site goes (default
+// build/web), emptied first, and SITE.zip the zip file.
 
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import * as esbuild from "esbuild";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -23,72 +30,33 @@ const [wasmBuild = path.join(root, "build/wasm"), site = path.join(root, "build/
 // programs read triFus.f1 and triFus.f2 and write triFus.f3.
 const takesArgument = new Set(["monnaie"]);
 const mergesFiles = new Set(["interclassement"]);
-
-// The example of the merge, the inputs a merge page starts with.
-const exampleFiles = {
-  "triFus.f1": "1 abricot\n2 cerise\n3 melon\n",
-  "triFus.f2": "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n",
-};
-
-// The modules are copied under names ending in .js: static servers that do
-// not know .mjs serve such files with a type that browsers refuse for a
-// module.
-const libraries = [
-  { from: "@xterm/xterm", to: "lib/xterm", files: ["lib/xterm.mjs", "css/xterm.css", "LICENSE"] },
-  {
-    from: "@bjorn3/browser_wasi_shim",
-    to: "lib/browser_wasi_shim",
-    files: ["dist/*.js", "LICENSE-APACHE", "LICENSE-MIT"],
-  },
-];
-
-// The page's own modules, in the order they are loaded; with the libraries'
-// modules (all they have) the browser is told to fetch them all at once.
-const siteModules = ["site/page.js", "site/runner.js", "site/terminal.js", "site/local-time.js"];
+// The example that a merge page starts with.
+const exampleDirectory = path.join(root, "interclassement/exemple");
+const exampleFiles = ["triFus.f1", "triFus.f2"];
 
 function fail(message) {
   console.error(`build-site: ${message}`);
   process.exit(1);
 }
 
-function copy(from, to) {
-  fs.mkdirSync(path.dirname(to), { recursive: true });
-  fs.copyFileSync(from, to);
-}
-
-// Copies a library's files from node_modules; a name ending in "*.js" stands
-// for the JavaScript files of that directory.
-function copyLibrary({ from, to, files }) {
-  const packageDirectory = path.join(web, "node_modules", from);
-  if (!fs.existsSync(packageDirectory)) fail(`${packageDirectory} is missing: run npm ci --prefix web`);
-  for (const file of files) {
-    if (file.endsWith("/*.js")) {
-      const directory = path.join(packageDirectory, path.dirname(file));
-      for (const name of fs.readdirSync(directory).filter((name) => name.endsWith(".js"))) {
-        copy(path.join(directory, name), path.join(site, to, name));
-      }
-    } else {
-      copy(path.join(packageDirectory, file), path.join(site, to, path.basename(file).replace(/\.mjs$/, ".js")));
-    }
-  }
-}
-
 function escape(text) {
   return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
 }
 
-// The rows of the table of exercises in README.md: directory, programs and
-// what the exercise is, with the code spans of the text made HTML.
-function readmeExercises() {
-  const exercises = new Map();
-  const readme = fs.readFileSync(path.join(root, "README.md"), "utf8");
-  for (const line of readme.split("\n")) {
-    const cells = line.match(/^\| `([A-Za-z]+)\/` \|[^|]*\| (.*) \|$/);
-    if (cells) {
-      exercises.set(cells[1], escape(cells[2]).replace(/`([^`]*)`/g, "<code>$1</code>"));
-    }
-  }
-  return exercises;
+// The statement of an exercise, its enonce.md: a title line "# …", then
+// paragraphs separated by empty lines, in which `code` and **strong** are
+// marked.
+function statement(directory) {
+  const file = path.join(root, directory, "enonce.md");
+  if (!fs.existsSync(file)) fail(`${directory}/enonce.md is missing: each exercise states itself there`);
+  const [first, ...rest] = fs.readFileSync(file, "utf8").trim().split(/\n\s*\n/);
+  if (!first.startsWith("# ")) fail(`${directory}/enonce.md must start with a title line "# …"`);
+  const inline = (text) =>
+    escape(text.replace(/\s*\n\s*/g, " "))
+      .replace(/`([^`]+)`/g, "<code>$1</code>")
+      .replace(/\*\*([^*]+)\*\*/g, "<strong>$1</strong>");
+  const paragraphs = rest.map((paragraph) => `<p>${inline(paragraph)}</p>`);
+  return { title: first.slice(2).trim(), summary: paragraphs[0] ?? "", paragraphs };
 }
 
 const keywords = new Set(
@@ -102,15 +70,15 @@ const keywords = new Set(
   ).split(" "),
 );
 
-// C++ source as HTML, its comments, texts, preprocessor lines, numbers and
-// keywords each in a span of its own class.
-function highlight(source) {
+// C++ source cut into pieces, each { text, kind }: comments, texts,
+// preprocessor lines, numbers and keywords have a kind, the rest none.
+function tokens(source) {
   const token =
     /(\/\/[^\n]*|\/\*[\s\S]*?\*\/)|("(?:[^"\\\n]|\\.)*"\w*|'(?:[^'\\\n]|\\.)*')|(^[ \t]*#[^\n]*)|(\b\d[\w.']*)|(\b[A-Za-z_]\w*)/gm;
-  let html = "";
+  const pieces = [];
   let last = 0;
   for (const match of source.matchAll(token)) {
-    html += escape(source.slice(last, match.index));
+    pieces.push({ text: source.slice(last, match.index), kind: null });
     last = match.index + match[0].length;
     const [text, comment, literal, directive, number, word] = match;
     const kind = comment
@@ -124,83 +92,124 @@ function highlight(source) {
             : word && keywords.has(word)
               ? "keyword"
               : null;
-    html += kind ? `<span class="${kind}">${escape(text)}</span>` : escape(text);
+    pieces.push({ text, kind });
   }
-  return html + escape(source.slice(last));
+  pieces.push({ text: source.slice(last), kind: null });
+  return pieces;
+}
+
+// A source file as a listing of numbered lines; a piece that spans lines (a
+// comment) is cut at each line end. Each line number is a button that marks
+// the line for the step mode's "Continuer".
+function listing(file) {
+  const lines = [[]];
+  for (const { text, kind } of tokens(fs.readFileSync(path.join(root, file), "utf8").replace(/\n$/, ""))) {
+    text.split("\n").forEach((part, index) => {
+      if (index > 0) lines.push([]);
+      if (part !== "") lines[lines.length - 1].push(kind ? `<span class="${kind}">${escape(part)}</span>` : escape(part));
+    });
+  }
+  return lines
+    .map(
+      (pieces, index) =>
+        `<div class="line" data-file="${escape(file)}" data-line="${index + 1}"><button type="button" class="line-number" tabindex="-1" aria-pressed="false" aria-label="Marquer la ligne ${index + 1}">${index + 1}</button><code>${pieces.join("") || " "}</code></div>`,
+    )
+    .join("\n");
 }
 
 function sourceBlock(file, open) {
-  const text = fs.readFileSync(path.join(root, file), "utf8");
   return `<details class="source"${open ? " open" : ""}>
 <summary>${escape(file)}</summary>
-<pre><code>${highlight(text)}</code></pre>
+<div class="listing">
+${listing(file)}
+</div>
 </details>`;
 }
 
-function head(title, extra = "") {
+function head(title) {
   return `<!DOCTYPE html>
-<html lang="en">
+<html lang="fr">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>${escape(title)}</title>
 <link rel="icon" href="data:,">
-${extra}<link rel="stylesheet" href="site/style.css">
+<link rel="stylesheet" href="lib/xterm/xterm.css">
+<link rel="stylesheet" href="site/style.css">
 </head>`;
 }
 
-function programPage(program, exercise, modules) {
-  // The program is fetched and compiled while the page's modules load;
-  // page.js takes it from there. compileStreaming fails when the server does
-  // not give .wasm files their type, and page.js then compiles the bytes.
-  const preloads = [
-    `<script>
-window.programModule = WebAssembly.compileStreaming(fetch("bin/${program.name}.wasm")).catch(() => null);
-</script>`,
-    `<link rel="stylesheet" href="lib/xterm/xterm.css">`,
-    ...modules.map((module) => `<link rel="modulepreload" href="${module}">`),
-  ].join("\n");
-  const argument = takesArgument.has(program.directory)
-    ? `<p class="controls"><label>Command-line argument <input id="arguments" size="16" placeholder="none" spellcheck="false"></label>
-<span class="hint">the amount in francs; leave it empty and the program asks for it. Then press Run again.</span></p>\n`
-    : "";
-  const files = mergesFiles.has(program.directory)
-    ? `<section class="files">
-${Object.entries(exampleFiles)
-  .map(
-    ([name, text]) =>
-      `<label><span>${name}</span><textarea data-file="${name}" rows="6" spellcheck="false">${escape(text)}</textarea></label>`,
-  )
-  .join("\n")}
-<div><span>triFus.f3, the output</span><pre id="output-file" data-file="triFus.f3"></pre></div>
-<p class="hint">Edit the two input files, each sorted by its second word, then press Run again.</p>
-</section>\n`
-    : "";
+function argumentControl() {
+  return `<label for="arguments">Argument</label>
+<input id="arguments" name="arguments" size="12" spellcheck="false" autocomplete="off" aria-describedby="arguments-hint">`;
+}
+
+function filesSection() {
+  const boxes = exampleFiles.map((name) => {
+    const text = fs.readFileSync(path.join(exampleDirectory, name), "latin1");
+    return `<div class="file"><label for="file-${name}">${name}</label><textarea id="file-${name}" data-file="${name}" rows="6" spellcheck="false">${escape(text)}</textarea></div>`;
+  });
+  return `<section class="files" aria-labelledby="files-title">
+<h2 id="files-title">Les fichiers</h2>
+<p class="hint">Modifiez les deux fichiers d'entrée, chacun trié selon son deuxième mot, puis lancez le programme : il écrit triFus.f3.</p>
+${boxes.join("\n")}
+<div class="file"><span id="output-file-title">triFus.f3, le résultat</span> <span id="output-file-note" class="stale-note"></span>
+<pre id="output-file" data-file="triFus.f3" tabindex="0" aria-labelledby="output-file-title output-file-note"></pre></div>
+</section>`;
+}
+
+function programPage(program, exercise) {
+  const argument = takesArgument.has(program.directory);
   const sources = [
     ...program.sources.map((file) => sourceBlock(file, true)),
     ...(program.library || []).map((file) => sourceBlock(file, false)),
   ].join("\n");
-  return `${head(`${program.name} — Exercices d'algorithmique`, preloads + "\n")}
+  return `${head(`${program.name} : ${exercise.title} — Exercices d'algorithmique`)}
 <body>
 <header>
-<a href="index.html">All exercises</a>
-<h1>${program.name}</h1>
-<p>${exercise}</p>
+<nav aria-label="Navigation"><a href="index.html">Tous les exercices</a></nav>
+<h1>${program.name} <span class="subtitle">${escape(exercise.title)}</span></h1>
 </header>
-<main data-program="${program.name}" data-wasm="bin/${program.name}.wasm">
-<section class="run">
-${argument}<div id="terminal"></div>
+<main data-program="${program.name}">
+<div class="work">
+<section class="statement" aria-label="Énoncé">
+${exercise.paragraphs.join("\n")}
+</section>
+<section class="run" aria-labelledby="run-title">
+<h2 id="run-title">Exécution</h2>
+<form id="controls" class="controls">
+${argument ? argumentControl() + "\n" : ""}<button id="run" type="submit">Lancer</button>
+<button id="step" type="button">Pas à pas</button>
+<button id="stop" type="button" disabled>Arrêter</button>
+</form>
+${argument ? `<p id="arguments-hint" class="hint">La somme en francs, donnée au programme comme argument ; Entrée ou « Lancer » le lance. Laissez-la vide et le programme la demande.</p>\n` : ""}<div id="step-controls" class="controls" role="group" aria-label="Commandes du pas à pas" hidden>
+<button id="step-back" type="button" disabled>Précédent</button>
+<button id="step-next" type="button" disabled>Suivant</button>
+<button id="step-continue" type="button" disabled>Continuer</button>
+<span id="step-counter">étape 0</span>
+</div>
+<p id="status" role="status">Chargement…</p>
 <p id="notice" role="alert"></p>
-<pre id="errors" hidden title="standard error"></pre>
-<p class="controls"><span id="status" role="status">Loading.</span>
-<button id="run" type="button">Run again</button> <button id="stop" type="button" disabled>Stop</button></p>
-<p class="hint">Enter sends the line, Backspace erases, Ctrl-D ends the input (on an empty line), Ctrl-C stops the program.</p>
-${files}</section>
-<section class="sources">
+<div id="terminal"></div>
+<p class="hint">Dans le terminal : Entrée envoie la ligne, Retour arrière efface, Ctrl+D termine l'entrée (sur une ligne vide), Ctrl+C interrompt le programme ou copie le texte sélectionné, Ctrl+V colle. Tab ou Échap sort du terminal.</p>
+<pre id="errors" hidden aria-label="Sortie d'erreur"></pre>
+</section>
+<div id="step-panel" class="step-panel">
+<figure id="picture" hidden></figure>
+<section id="variables" aria-label="Variables" hidden>
+<h2>Variables</h2>
+<div id="variables-list"></div>
+</section>
+</div>
+${mergesFiles.has(program.directory) ? filesSection() + "\n" : ""}</div>
+<section class="sources" aria-label="Code source" tabindex="0">
+<h2>Code source</h2>
+<p class="hint">En pas à pas, cliquez sur le numéro d'une ligne pour que « Continuer » s'y arrête.</p>
 ${sources}
 </section>
 </main>
-<script type="module" src="site/page.js"></script>
+<script src="bin/${program.name}.js"></script>
+<script src="site/exercices.js"></script>
 </body>
 </html>
 `;
@@ -214,20 +223,23 @@ function indexPage(programs, exercises) {
         .filter((program) => program.directory === directory)
         .map((program) => `<a href="${program.name}.html">${program.name}</a>`)
         .join(" ");
-      return `<tr><td>${links}</td><td>${exercises.get(directory)}</td></tr>`;
+      const exercise = exercises.get(directory);
+      return `<tr><td>${links}</td><td><strong>${escape(exercise.title)}</strong>${exercise.summary}</td></tr>`;
     })
     .join("\n");
   return `${head("Exercices d'algorithmique")}
 <body class="index">
 <header>
 <h1>Exercices d'algorithmique</h1>
-<p>The worked examples of an introductory algorithms course, each a small console program that talks French.
-Each page shows the program's source beside a terminal that runs it, in this browser, compiled to WebAssembly
-from the same source. Series 1 programs end in 1, series 2 in 2.</p>
+<p>Les exemples corrigés d'un cours d'introduction à l'algorithmique : chacun est un petit programme qui parle français.
+Chaque page donne l'énoncé, fait tourner le programme dans ce navigateur, pas à pas si vous le voulez, et montre son code.
+Les programmes dont le nom finit par 1 sont ceux de la série 1 (entiers de 16 bits, affichage ligne par ligne),
+ceux qui finissent par 2 ou 3 ceux de la série 2 (entiers de 32 bits, bibliothèque standard du C ou du C++).</p>
 </header>
 <main>
 <table>
-<thead><tr><th>Programs</th><th>Exercise</th></tr></thead>
+<caption class="visually-hidden">Les exercices et leurs programmes</caption>
+<thead><tr><th scope="col">Programmes</th><th scope="col">Exercice</th></tr></thead>
 <tbody>
 ${rows}
 </tbody>
@@ -238,35 +250,102 @@ ${rows}
 `;
 }
 
+// A script that hands a value over to the page in a global object.
+const handOver = (table, name, value) => `(window.${table} ||= {})[${JSON.stringify(name)}] = ${JSON.stringify(value)};\n`;
+
+// The step table of a program: the files whose statements it steps through,
+// and for each site number the file (an index into files) and the line.
+function stepTable(program, steps) {
+  const files = program.stepSources ?? [];
+  const sites = steps.sites.map(([fileIndex, line]) => {
+    const file = steps.files[fileIndex];
+    const index = files.indexOf(file);
+    return index < 0 ? 0 : [index, line];
+  });
+  return { files, sites };
+}
+
 const listFile = path.join(wasmBuild, "programs.json");
 if (!fs.existsSync(listFile)) fail(`${listFile} is missing: build the programs first (cmake --workflow --preset web)`);
 const programs = JSON.parse(fs.readFileSync(listFile, "utf8"));
-const exercises = readmeExercises();
-for (const { directory } of programs) {
-  if (!exercises.has(directory)) fail(`README.md's table of exercises has no row for ${directory}/`);
+const stepsFile = path.join(wasmBuild, "steps.json");
+const steps = fs.existsSync(stepsFile) ? JSON.parse(fs.readFileSync(stepsFile, "utf8")) : null;
+const exercises = new Map(programs.map(({ directory }) => [directory, statement(directory)]));
+for (const name of exampleFiles) {
+  if (!fs.existsSync(path.join(exampleDirectory, name))) fail(`${path.join(exampleDirectory, name)} is missing`);
 }
 
 fs.rmSync(site, { recursive: true, force: true });
-fs.mkdirSync(site, { recursive: true });
-for (const library of libraries) copyLibrary(library);
-for (const name of fs.readdirSync(path.join(web, "site"))) {
-  copy(path.join(web, "site", name), path.join(site, "site", name));
-}
-copy(path.join(web, "local-time.mjs"), path.join(site, "site", "local-time.js"));
-const modules = [
-  ...siteModules,
-  ...libraries.flatMap(({ to }) =>
-    fs
-      .readdirSync(path.join(site, to))
-      .filter((name) => name.endsWith(".js"))
-      .map((name) => `${to}/${name}`),
-  ),
-];
+fs.mkdirSync(path.join(site, "bin"), { recursive: true });
+fs.mkdirSync(path.join(site, "lib/xterm"), { recursive: true });
+fs.mkdirSync(path.join(site, "site"), { recursive: true });
+
+const xterm = path.join(web, "node_modules/@xterm/xterm");
+if (!fs.existsSync(xterm)) fail(`${xterm} is missing: run npm ci --prefix web`);
+fs.copyFileSync(path.join(xterm, "css/xterm.css"), path.join(site, "lib/xterm/xterm.css"));
+fs.copyFileSync(path.join(web, "site/style.css"), path.join(site, "site/style.css"));
+// The page's modules and the libraries they import, as one classic script,
+// with the libraries' licences beside it.
+await esbuild.build({
+  entryPoints: [path.join(web, "site/page.js")],
+  bundle: true,
+  format: "iife",
+  minify: true,
+  target: "es2020",
+  legalComments: "none",
+  outfile: path.join(site, "site/exercices.js"),
+  logLevel: "warning",
+});
+const licences = [
+  ["@xterm/xterm", "LICENSE"],
+  ["@bjorn3/browser_wasi_shim", "LICENSE-MIT"],
+  ["@bjorn3/browser_wasi_shim", "LICENSE-APACHE"],
+]
+  .map(([library, file]) => `${library} (${file})\n\n${fs.readFileSync(path.join(web, "node_modules", library, file), "utf8")}`)
+  .join("\n\n");
+fs.writeFileSync(path.join(site, "site/exercices.licences.txt"), licences);
+
 for (const program of programs) {
   const wasm = path.join(wasmBuild, "bin", `${program.name}.wasm`);
   if (!fs.existsSync(wasm)) fail(`${wasm} is missing`);
-  copy(wasm, path.join(site, "bin", `${program.name}.wasm`));
-  fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory), modules));
+  fs.writeFileSync(
+    path.join(site, "bin", `${program.name}.js`),
+    handOver("exercicesPrograms", program.name, fs.readFileSync(wasm).toString("base64")),
+  );
+  const stepWasm = program.steps && path.join(wasmBuild, program.steps);
+  if (stepWasm && steps && fs.existsSync(stepWasm)) {
+    fs.writeFileSync(
+      path.join(site, "bin", `${program.name}.steps.js`),
+      handOver("exercicesStepPrograms", program.name, {
+        wasm: fs.readFileSync(stepWasm).toString("base64"),
+        table: stepTable(program, steps),
+      }),
+    );
+  }
+  fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory)));
 }
 fs.writeFileSync(path.join(site, "index.html"), indexPage(programs, exercises));
-console.log(`build-site: ${programs.length} program pages in ${path.relative(process.cwd(), site) || "."}`);
+
+// The zip to hand out: the site's folder, renamed after the course.
+const zip = `${site}.zip`;
+fs.rmSync(zip, { force: true });
+const packed = spawnSync(
+  "python3",
+  [
+    "-c",
+    `import os, sys, zipfile
+site, zip = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(zip, "w", zipfile.ZIP_DEFLATED) as out:
+    for folder, _, names in sorted(os.walk(site)):
+        for name in sorted(names):
+            file = os.path.join(folder, name)
+            out.write(file, os.path.join("exercices-algorithmique", os.path.relpath(file, site)))`,
+    site,
+    zip,
+  ],
+  { stdio: "inherit" },
+);
+if (packed.status !== 0) fail(`could not write ${zip}`);
+console.log(
+  `build-site: ${programs.length} program pages in ${path.relative(process.cwd(), site) || "."}, and ${path.relative(process.cwd(), zip)}`,
+);

@@ -1,6 +1,11 @@
 // A program page: runs the program named by the page in its terminal as soon
-// as the page is loaded, and again on demand, with the command-line argument
-// and the files the page offers.
+// as the page is loaded, and again on demand ("Lancer"), with the
+// command-line argument and the files the page offers; "Pas à pas" runs it
+// statement by statement instead (steps.js).
+//
+// The program comes with the page as a script of its own (bin/NAME.js),
+// which hands its bytes over in window.exercicesPrograms: a page opened from
+// disk may run scripts but not fetch files.
 //
 // What a run gives is also kept in window.programPage, which the browser test
 // reads: state ("loading", "running", "waiting", "ended", "stopped",
@@ -8,8 +13,9 @@
 // the files of the working directory after the run, the screen's text, and
 // when the first output of the page's first run reached the screen.
 
-import { File } from "../lib/browser_wasi_shim/index.js";
+import { File } from "@bjorn3/browser_wasi_shim";
 import { ProgramRun, TerminalInput } from "./runner.js";
+import { StepMode } from "./steps.js";
 import { LineTerminal, latin1Bytes, latin1Text } from "./terminal.js";
 
 const root = document.querySelector("[data-program]");
@@ -18,11 +24,13 @@ const element = (id) => document.getElementById(id);
 const argumentField = element("arguments");
 const fileFields = [...document.querySelectorAll("textarea[data-file]")];
 const outputFile = element("output-file");
+const outputFileNote = element("output-file-note");
 const errors = element("errors");
 const status = element("status");
 const notice = element("notice");
 const runButton = element("run");
 const stopButton = element("stop");
+const stepButton = element("step");
 
 const page = {
   state: "loading",
@@ -39,46 +47,53 @@ const page = {
 };
 window.programPage = page;
 
+// The run under way, plain or step by step: what typed lines and Ctrl-C go
+// to.
 let current = null;
 let firstOutputWritten = false;
-// Output goes to the screen in order; this resolves when all of it is there.
+// The terminal shows what it is given in order, so the last write's promise
+// resolves when all the output is on the screen.
 let shown = Promise.resolve();
 
 const terminal = new LineTerminal(element("terminal"), {
-  send: (bytes) => current && current.input.push(bytes),
+  send: (bytes) => current && current.type(bytes),
   interrupt: () => current && current.stop(),
   refuse: (character) => {
     notice.textContent =
-      `“${character}” was not sent: the program reads ISO 8859-1, which has no such character. ` +
-      "Letters with accents such as é, à, ç or ñ are in it; €, œ and emoji are not.";
+      `« ${character} » n'a pas été envoyé : le programme lit l'ISO 8859-1, qui n'a pas ce caractère. ` +
+      "Les lettres accentuées comme é, à, ç ou ñ y sont ; €, œ et les émojis n'y sont pas.";
   },
+  leave: () => runButton.focus(),
 });
 
-// The page's head has started to fetch and compile the program. That fails
-// when the server does not give .wasm files their type (or the file is
-// missing): the program is then compiled from its bytes.
-const moduleReady = window.programModule.then(
-  (module) =>
-    module ??
-    fetch(root.dataset.wasm).then((response) => {
-      if (!response.ok) throw new Error(`${root.dataset.wasm}: ${response.status} ${response.statusText}`);
-      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-    }),
-);
+function decodeBase64(text) {
+  const characters = atob(text);
+  const bytes = new Uint8Array(characters.length);
+  for (let i = 0; i < characters.length; i++) bytes[i] = characters.charCodeAt(i);
+  return bytes;
+}
+
+// The program, compiled from the bytes its script has handed over.
+const moduleReady = Promise.resolve().then(() => {
+  const bytes = window.exercicesPrograms && window.exercicesPrograms[program];
+  if (!bytes) throw new Error(`bin/${program}.js n'a pas été chargé`);
+  return WebAssembly.compile(decodeBase64(bytes));
+});
+
+const running = (state) => state === "running" || state === "waiting";
 
 function setState(state, text) {
   page.state = state;
   status.textContent = text;
   status.dataset.state = state;
-  runButton.textContent = state === "running" || state === "waiting" ? "Restart" : "Run again";
-  stopButton.disabled = !(state === "running" || state === "waiting");
-  terminal.accept(state === "running" || state === "waiting");
+  stopButton.disabled = !(running(state) || state === "paused");
+  terminal.accept(running(state));
 }
 
 function show(bytes) {
   const copy = bytes.slice();
   page.stdout += latin1Text(copy);
-  shown = shown.then(() => terminal.write(copy));
+  shown = terminal.write(copy);
   if (page.runs === 1 && !firstOutputWritten) {
     firstOutputWritten = true;
     shown.then(() => (page.firstOutput = performance.now()));
@@ -99,71 +114,111 @@ function commandLine() {
   return [program, ...words];
 }
 
-async function start() {
-  const number = (page.runs += 1);
-  page.waits = 0;
-  if (current) current.stop();
-  notice.textContent = "";
-  errors.textContent = "";
-  errors.hidden = true;
-  if (outputFile) outputFile.textContent = "";
-  page.stdout = "";
-  page.stderr = "";
-  page.status = null;
-  page.files = {};
-  terminal.reset();
-  terminal.focus();
-
+// What a run starts from: the command line and the input files, or null
+// after saying on the page why they cannot be given to the program. Nothing
+// else changes then: the terminal keeps what it shows.
+function runInputs() {
   const args = commandLine();
   // The shim hands arguments over in UTF-8, so only ASCII ones arrive as
   // the program's own byte for byte.
   if (args.some((word) => /[^\x20-\x7e]/.test(word))) {
-    notice.textContent = "The argument can only hold ASCII characters (digits, a sign, a point).";
-    setState("ended", "Not started.");
-    return;
+    notice.textContent =
+      "L'argument ne peut contenir que des caractères ASCII (des chiffres, un signe, un point) : le programme n'a pas été lancé.";
+    argumentField.focus();
+    return null;
   }
-  const files = new Map();
+  const files = {};
   for (const field of fileFields) {
     const bytes = latin1Bytes(field.value);
     if (bytes === null) {
-      notice.textContent = `${field.dataset.file} holds a character outside ISO 8859-1; the program cannot read it.`;
-      setState("ended", "Not started.");
-      return;
+      notice.textContent = `${field.dataset.file} contient un caractère hors de l'ISO 8859-1, que le programme ne peut pas lire : il n'a pas été lancé.`;
+      field.focus();
+      return null;
     }
-    files.set(field.dataset.file, new File(bytes));
+    files[field.dataset.file] = bytes;
   }
+  return { args, files };
+}
+
+// Clears what the previous run left on the page.
+function clearRun() {
+  notice.textContent = "";
+  errors.textContent = "";
+  errors.hidden = true;
+  if (outputFile) {
+    outputFile.textContent = "";
+    outputFile.classList.remove("stale");
+    outputFileNote.textContent = "";
+  }
+  page.stdout = "";
+  page.stderr = "";
+  page.status = null;
+  page.files = {};
+  page.waits = 0;
+  terminal.reset();
+}
+
+function showFiles(files) {
+  page.files = {};
+  for (const [name, file] of files) page.files[name] = latin1Text(file.data);
+  if (outputFile && page.files[outputFile.dataset.file] !== undefined) {
+    outputFile.textContent = page.files[outputFile.dataset.file];
+  }
+}
+
+function ended(outcome) {
+  if (outcome.stopped) {
+    setState("stopped", "Programme arrêté.");
+  } else if (outcome.failure) {
+    setState("failed", `Le programme s'est arrêté sur une erreur : ${outcome.failure.message}`);
+  } else {
+    page.status = outcome.status;
+    setState("ended", `Programme terminé, code de sortie ${outcome.status}.`);
+  }
+}
+
+async function start() {
+  const inputs = runInputs();
+  if (inputs === null) return;
+  const number = (page.runs += 1);
+  if (current) current.stop();
+  current = null;
+  steps.leave();
+  clearRun();
+  terminal.focus();
 
   let module;
   try {
     module = await moduleReady;
   } catch (e) {
-    setState("failed", `The program could not be loaded: ${e.message}`);
+    setState("failed", `Le programme n'a pas pu être chargé : ${e.message}`);
     return;
   }
-  // Run again pressed while the program was still loading: the later run
+  // Lancer pressed again while the program was still loading: the later run
   // goes on alone.
   if (number !== page.runs) return;
+  const files = new Map(Object.entries(inputs.files).map(([name, bytes]) => [name, new File(bytes)]));
   const run = new ProgramRun({
     module,
-    args,
+    args: inputs.args,
     input: new TerminalInput(),
     output: show,
     error: showError,
     files,
     waiting: (yes) => {
       if (!yes) {
-        setState("running", "Running.");
+        setState("running", "Programme en cours.");
         return;
       }
       shown.then(() => {
-        if (run !== current) return;
+        if (current?.run !== run) return;
         page.waits += 1;
-        setState("waiting", "Waiting for a line: type it and press Enter.");
+        setState("waiting", "Le programme attend une ligne : tapez-la dans le terminal, puis Entrée.");
       });
     },
   });
-  current = run;
-  setState("running", "Running.");
+  current = { run, type: (bytes) => run.input.push(bytes), stop: () => run.stop() };
+  setState("running", "Programme en cours.");
   let outcome;
   try {
     outcome = await run.run();
@@ -171,22 +226,47 @@ async function start() {
     outcome = { failure: e };
   }
   await shown;
-  if (run !== current) return;
+  if (current?.run !== run) return;
   current = null;
-  for (const [name, file] of run.files) page.files[name] = latin1Text(file.data);
-  if (outputFile && page.files[outputFile.dataset.file] !== undefined) {
-    outputFile.textContent = page.files[outputFile.dataset.file];
-  }
-  if (outcome.stopped) {
-    setState("stopped", "Stopped.");
-  } else if (outcome.failure) {
-    setState("failed", `The program stopped on an error: ${outcome.failure.message}`);
-  } else {
-    page.status = outcome.status;
-    setState("ended", `Program ended, exit status ${outcome.status}.`);
-  }
+  showFiles(run.files);
+  ended(outcome);
 }
 
-runButton.addEventListener("click", start);
+// The step mode shares the page's terminal, status and files.
+const steps = new StepMode({
+  program,
+  terminal,
+  setState,
+  page,
+  runInputs,
+  clearRun,
+  showFiles,
+  ended,
+  showError,
+  // The run of the step mode takes the place of the plain one.
+  begin: (run) => {
+    if (current) current.stop();
+    page.runs += 1;
+    current = run;
+  },
+  end: (run) => {
+    if (current === run) current = null;
+  },
+});
+
+for (const field of fileFields) {
+  field.addEventListener("input", () => {
+    if (outputFile && outputFile.textContent !== "") {
+      outputFileNote.textContent = "(périmé : les fichiers d'entrée ont changé depuis ; relancez le programme)";
+      outputFile.classList.add("stale");
+    }
+  });
+}
+
+element("controls").addEventListener("submit", (event) => {
+  event.preventDefault();
+  start();
+});
 stopButton.addEventListener("click", () => current && current.stop());
+stepButton.addEventListener("click", () => steps.enter());
 start();

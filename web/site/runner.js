@@ -4,7 +4,7 @@
 // The program reads standard input with a blocking fd_read, but a page cannot
 // block: it must return to the browser to receive the keys the user types.
 // The build has passed the programs through binaryen's asyncify, which lets
-// fd_read stop the program and resume it later. When the program asks for
+// an import stop the program and resume it later. When the program asks for
 // input and no line has been typed yet, fd_read starts an "unwind": the
 // program returns from every function up to _start, saving its locals in a
 // buffer the program exports for this. The page then awaits a line, starts a
@@ -12,9 +12,13 @@
 // restoring the locals, into fd_read, which now finds the line. Only _start
 // and the asyncify functions are called: in a WASI command every other export
 // would run the constructors again.
+//
+// The program of the step mode has one more import that waits, pause, which
+// the same mechanism suspends before a statement until the page says "go
+// on" (steps.js).
 
-import { ConsoleStdout, Fd, PreopenDirectory, WASI, WASIProcExit, wasi } from "../lib/browser_wasi_shim/index.js";
-import { localTimeImports } from "./local-time.js";
+import { ConsoleStdout, Fd, PreopenDirectory, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import { utcOffset } from "../local-time.mjs";
 
 const UNWINDING = 1;
 const REWINDING = 2;
@@ -24,11 +28,13 @@ const ASYNCIFY_DATA_SIZE = 65536;
 // Standard input as a terminal delivers it: the typed lines in order, each
 // given out by reads of its own (a read never returns bytes of two lines),
 // and an empty entry for each Ctrl-D typed on an empty line, which the next
-// read returns as zero bytes, the end of input, once.
+// read returns as zero bytes, the end of input, once. consumed(line) is told
+// of each line as a read takes it whole.
 export class TerminalInput extends Fd {
-  constructor() {
+  constructor(lines = [], consumed = () => {}) {
     super();
-    this.lines = [];
+    this.lines = [...lines];
+    this.consumed = consumed;
     this.wake = null;
   }
 
@@ -63,14 +69,14 @@ export class TerminalInput extends Fd {
     if (line === undefined || this.lineDone) return { ret: 0, data: new Uint8Array() };
     if (line.length === 0) {
       if (!this.readSome) {
-        this.lines.shift();
+        this.consumed(this.lines.shift());
         this.lineDone = true;
       }
       return { ret: 0, data: new Uint8Array() };
     }
     const data = line.slice(0, size);
     if (data.length === line.length) {
-      this.lines.shift();
+      this.consumed(this.lines.shift());
       this.lineDone = true;
     } else {
       this.lines[0] = line.subarray(size);
@@ -91,20 +97,30 @@ export class TerminalInput extends Fd {
 // error(bytes) receive what the program writes on descriptors 1 and 2; files
 // maps the names of the files in the working directory to shim File objects;
 // waiting(yes) is told when the program starts and stops waiting for input.
-// run() resolves to { status } when the program ends (status: its exit
-// status), to { stopped: true } after stop(), and rejects when the program
-// traps.
+// clock is the list of the calendar clock's readings, in milliseconds: the
+// program's n-th reading gets the n-th entry, and one read beyond the list is
+// taken from the browser's clock and added to it, so that runs given the same
+// list read the same times.
+// steps, for the program of the step mode, gives its imports: step(site),
+// variables(memory, records, count) and paused(), a promise of the moment to
+// go on. run() resolves to { status } when the program ends (status: its
+// exit status), to { stopped: true } after stop(), and rejects when the
+// program traps.
 export class ProgramRun {
-  constructor({ module, args, input, output, error, files = new Map(), waiting = () => {} }) {
+  constructor({ module, args, input, output, error, files = new Map(), waiting = () => {}, clock = [], steps = null }) {
     this.module = module;
     this.waitingChanged = waiting;
     this.input = input;
+    this.steps = steps;
+    this.clock = clock;
+    this.clockReads = 0;
     this.directory = new PreopenDirectory(".", files);
     // Without debug: false the shim logs every call to the console.
     this.wasi = new WASI(args, [], [input, new ConsoleStdout(output), new ConsoleStdout(error), this.directory], {
       debug: false,
     });
     this.stopped = false;
+    this.wakeStopped = null;
   }
 
   // The files of the working directory after the run, by name.
@@ -115,33 +131,69 @@ export class ProgramRun {
   stop() {
     this.stopped = true;
     if (this.input.wake) this.input.wake();
+    if (this.wakeStopped) this.wakeStopped();
+  }
+
+  // The calendar clock in milliseconds, as the list of readings gives it.
+  now() {
+    const index = this.clockReads++;
+    if (index >= this.clock.length) this.clock.push(Date.now());
+    return this.clock[index];
   }
 
   async run() {
     let exports = null;
     let data = 0;
-    let typed = null;
+    // What the program waits for once it has unwound.
+    let awaited = null;
     const host = this.wasi.wasiImport;
     const input = this.input;
+
+    // Called in an import that waits: true when the program is coming back
+    // into it after a wait, false when it has just started to unwind, and
+    // must return at once, until promise resolves.
+    const resumed = (promise) => {
+      if (exports.asyncify_get_state() === REWINDING) {
+        exports.asyncify_stop_rewind();
+        return true;
+      }
+      // The buffer starts with where the saved data goes and where it must
+      // end; the rest holds the data.
+      new Int32Array(exports.memory.buffer, data, 2).set([data + 8, data + ASYNCIFY_DATA_SIZE]);
+      exports.asyncify_start_unwind(data);
+      awaited = promise();
+      return false;
+    };
+
     const fd_read = (fd, iovs, iovsLength, nread) => {
       if (fd === 0) {
-        if (exports.asyncify_get_state() === REWINDING) {
-          exports.asyncify_stop_rewind();
-        } else if (!input.ready) {
-          // The buffer starts with where the saved data goes and where it
-          // must end; the rest holds the data.
-          new Int32Array(exports.memory.buffer, data, 2).set([data + 8, data + ASYNCIFY_DATA_SIZE]);
-          exports.asyncify_start_unwind(data);
-          typed = input.whenReady();
+        const rewinding = exports.asyncify_get_state() === REWINDING;
+        if (rewinding) exports.asyncify_stop_rewind();
+        else if (!input.ready) {
+          resumed(() => this.inputTyped());
           return 0;
         }
         input.beginRead();
       }
       return host.fd_read(fd, iovs, iovsLength, nread);
     };
+    const clock_time_get = (id, precision, time) => {
+      if (id !== wasi.CLOCKID_REALTIME) return host.clock_time_get(id, precision, time);
+      new DataView(exports.memory.buffer).setBigUint64(time, BigInt(this.now()) * 1000000n, true);
+      return 0;
+    };
+    const own = { utc_offset: (seconds) => utcOffset(seconds) };
+    if (this.steps) {
+      const steps = this.steps;
+      own.step = (site) => steps.step(site);
+      own.variables = (records, count) => steps.variables(exports.memory, records, count);
+      own.pause = () => {
+        resumed(() => this.paused());
+      };
+    }
     const instance = await WebAssembly.instantiate(this.module, {
-      wasi_snapshot_preview1: { ...host, fd_read },
-      ...localTimeImports(),
+      wasi_snapshot_preview1: { ...host, fd_read, clock_time_get },
+      exercices: own,
     });
     exports = instance.exports;
     data = exports.exercices_asyncify_data.value;
@@ -157,11 +209,23 @@ export class ProgramRun {
       if (exports.asyncify_get_state() !== UNWINDING) return { status: 0 };
       exports.asyncify_stop_unwind();
       if (this.stopped) return { stopped: true };
-      this.waitingChanged(true);
-      await typed;
-      this.waitingChanged(false);
+      await awaited;
       if (this.stopped) return { stopped: true };
       exports.asyncify_start_rewind(data);
     }
+  }
+
+  async inputTyped() {
+    this.waitingChanged(true);
+    await this.input.whenReady();
+    this.waitingChanged(false);
+  }
+
+  // A pause of the step mode, which stop() ends too.
+  paused() {
+    return new Promise((resolve) => {
+      this.wakeStopped = resolve;
+      this.steps.paused().then(resolve);
+    });
   }
 }

@@ -4,8 +4,16 @@
 // removes the last one; Ctrl-D hands over what is typed without a line feed,
 // and on an empty line the end of input. The programs speak ISO 8859-1: the
 // typed text is encoded to it, and their output decoded from it.
+//
+// The page around it is used by keyboard too. Tab and Shift+Tab leave the
+// terminal as they leave any field, and Escape moves to the next control;
+// Ctrl+V pastes, and Ctrl+C copies when text is selected, interrupting the
+// program only when nothing is. The screen grows with the output, up to the
+// height of the window, so that a run that fits the window is seen whole.
+// xterm.js's screen reader mode mirrors the rows in the accessibility tree
+// and reads new output aloud.
 
-import { Terminal } from "../lib/xterm/xterm.js";
+import { Terminal } from "@xterm/xterm";
 
 // The bytes of text in ISO 8859-1, or null when a character is outside it.
 export function latin1Bytes(text) {
@@ -24,11 +32,16 @@ export function latin1Text(bytes) {
   return text;
 }
 
+// The fewest rows the screen shows, empty or not.
+const MINIMUM_ROWS = 8;
+
 export class LineTerminal {
   // element: where the screen goes; send(bytes) receives each finished line
   // (an empty array for the end of input); interrupt() is called on Ctrl-C;
-  // refuse(character) when a typed character has no ISO 8859-1 byte.
-  constructor(element, { send, interrupt, refuse }) {
+  // refuse(character) when a typed character has no ISO 8859-1 byte;
+  // leave() when Escape is pressed.
+  constructor(element, { send, interrupt, refuse, leave }) {
+    this.element = element;
     this.send = send;
     this.interrupt = interrupt;
     this.refuse = refuse;
@@ -36,15 +49,34 @@ export class LineTerminal {
     this.accepting = false;
     this.terminal = new Terminal({
       cols: 80,
-      rows: 24,
+      rows: MINIMUM_ROWS,
       convertEol: true,
       cursorBlink: true,
       scrollback: 2000,
+      screenReaderMode: true,
       fontFamily: "DejaVu Sans Mono, Menlo, Consolas, monospace",
       fontSize: 14,
     });
     this.terminal.open(element);
+    this.terminal.textarea.setAttribute("aria-label", "Terminal : la sortie du programme, et la ligne à lui envoyer");
     this.terminal.onData((data) => this.typed(data));
+    this.terminal.attachCustomKeyEventHandler((event) => {
+      if (event.key === "Tab") return false;
+      if (event.key === "Escape") {
+        if (event.type === "keydown") leave();
+        return false;
+      }
+      if (event.type !== "keydown") return true;
+      const control = event.ctrlKey && !event.altKey && !event.metaKey;
+      // The browser pastes into xterm.js's text field, which types the text.
+      if (control && event.key.toLowerCase() === "v") return false;
+      // With text selected, the browser's copy takes it; without, Ctrl-C
+      // goes on to the program as the interrupt.
+      if (control && event.key.toLowerCase() === "c" && this.terminal.hasSelection()) return false;
+      return true;
+    });
+    this.terminal.onWriteParsed(() => this.fit());
+    window.addEventListener("resize", () => this.fit());
   }
 
   focus() {
@@ -56,10 +88,28 @@ export class LineTerminal {
     return new Promise((resolve) => this.terminal.write(latin1Text(bytes), resolve));
   }
 
+  // Writes text that is already decoded (an echo replayed, for example).
+  writeText(text) {
+    return new Promise((resolve) => this.terminal.write(text, resolve));
+  }
+
   // Clears the screen and any half-typed line, for a new run.
   reset() {
     this.line = "";
     this.terminal.reset();
+    this.terminal.resize(80, MINIMUM_ROWS);
+  }
+
+  // Gives the screen as many rows as the text on it needs, the cursor's row
+  // included, but no more than the window holds.
+  fit() {
+    const buffer = this.terminal.buffer.active;
+    const used = buffer.baseY + buffer.cursorY + 1;
+    const screen = this.element.querySelector(".xterm-screen");
+    const rowHeight = screen && screen.clientHeight > 0 ? screen.clientHeight / this.terminal.rows : 17;
+    const fitting = Math.max(MINIMUM_ROWS, Math.floor((window.innerHeight - 16) / rowHeight));
+    const rows = Math.min(Math.max(MINIMUM_ROWS, used), fitting);
+    if (rows !== this.terminal.rows) this.terminal.resize(80, rows);
   }
 
   // Takes keys and shows the cursor while a program runs; once it has ended,

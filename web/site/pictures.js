@@ -1,0 +1,3 @@
+// Placeholder until the pictures land.
+export const hasPicture = () => false;
+export const drawPicture = () => null;
