@@ -1,9 +1,14 @@
-// The pages of the site in a real browser. Headless Chromium opens each
-// program's page, types a dialogue into its terminal as a user would, and
+// The pages of the site in real browsers. Headless Chromium and Firefox open
+// each program's page, type a dialogue into its terminal as a user would, and
 // the test compares what the page shows with what the native program gives
 // for the same input: the screen with that of the program at a Linux
 // terminal, standard output and error byte for byte with those of the
-// program on pipes, the exit status, and the merged file.
+// program on pipes, the exit status, and the merged file. A page opened from
+// disk must run as well. In Chromium, each page is then checked as a keyboard
+// and screen reader user meets it (axe-core among others), with the controls
+// that say what they do, and the step mode (test/steps.mjs).
+//
+// BROWSERS=chromium (or firefox) runs the checks of one browser only.
 //
 //   node web/browser-test.mjs [SITE [NATIVE_BIN]]
 //
@@ -14,7 +19,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, serve } from "./test/browser.mjs";
+import { chromiumBrowser, firefoxBrowser, serve } from "./test/browser.mjs";
+import { stepChecks } from "./test/steps.mjs";
 import { atTerminal, screenLines, throughPipes } from "./test/native.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -22,10 +28,10 @@ const [site = path.join(root, "build/web"), nativeBin = path.join(root, "build/r
   .slice(2)
   .map((directory) => path.resolve(directory));
 
-const example = {
-  "triFus.f1": "1 abricot\n2 cerise\n3 melon\n",
-  "triFus.f2": "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n",
-};
+// The example of the merge, which the merge pages start with.
+const example = Object.fromEntries(
+  ["triFus.f1", "triFus.f2"].map((name) => [name, fs.readFileSync(path.join(root, "interclassement/exemple", name), "latin1")]),
+);
 // Files typed over the example: accented keys, upper case before lower case,
 // a blank line, equal keys in both files.
 const edited = {
@@ -124,11 +130,11 @@ async function nativeRuns(dialogue) {
   throw new Error("the native runs never read the clock in the same second");
 }
 
-async function until(page, condition, argument, what) {
+async function until(tab, condition, argument, what, timeout = 10000) {
   try {
-    await page.waitForFunction(condition, argument, { timeout: 10000 });
+    await tab.waitFor(condition, argument, timeout);
   } catch {
-    const state = await page.evaluate(() => window.programPage && window.programPage.state);
+    const state = await tab.evaluate(() => window.programPage && window.programPage.state);
     throw new Error(`the page never ${what} (state: ${state})`);
   }
 }
@@ -141,45 +147,51 @@ const ended = (runs) =>
 const waiting = ([runs, waits]) =>
   window.programPage.runs === runs && window.programPage.state === "waiting" && window.programPage.waits === waits;
 
+// In the page: whether its first run is over or waits for input.
+const firstRunSettled = () =>
+  window.programPage?.runs === 1 && !["loading", "running"].includes(window.programPage.state);
+
+// Types a step of a dialogue: "\n" is Enter, "\x04" Ctrl-D, "\x7f" Backspace.
+async function typeStep(tab, step) {
+  for (const piece of step.match(/[\n\x04\x7f]|[^\n\x04\x7f]+/g)) {
+    if (piece === "\n") await tab.press("Enter");
+    else if (piece === "\x04") await tab.press("Control+d");
+    else if (piece === "\x7f") await tab.press("Backspace");
+    else await tab.type(piece);
+  }
+}
+
+// What the page's run of a dialogue gives, at address url.
 async function pageRun(browser, url, dialogue, clock) {
-  const context = await browser.newContext({ timezoneId: dialogue.zone ?? "UTC" });
+  const tab = await browser.open(`${url}/${dialogue.program}.html`, {
+    zone: dialogue.zone ?? "UTC",
+    clock: dialogue.clock ? clock * 1000 + 500 : null,
+  });
   try {
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    if (dialogue.clock) await page.clock.setFixedTime(clock * 1000 + 500);
-    await page.goto(`${url}/${dialogue.program}.html`);
-    await until(page, () => window.programPage?.runs === 1 && window.programPage.state !== "running", null, "ran");
+    await until(tab, firstRunSettled, null, "ran");
     // The page runs the program once on its own; with an argument or files
     // the test runs it again with them.
     let runs = 1;
     if (dialogue.args || dialogue.files) {
-      if (dialogue.args) await page.fill("#arguments", dialogue.args.join(" "));
-      for (const [name, text] of Object.entries(dialogue.files ?? {})) {
-        await page.fill(`textarea[data-file="${name}"]`, text);
-      }
-      await page.click("#run");
+      if (dialogue.args) await tab.fill("Argument", dialogue.args.join(" "));
+      for (const [name, text] of Object.entries(dialogue.files ?? {})) await tab.fill(name, text);
+      await tab.click("Lancer");
       runs = 2;
     }
-    await page.click("#terminal");
+    await tab.focusTerminal();
     let waits = 0;
     for (const step of dialogue.steps ?? []) {
       waits += 1;
-      await until(page, waiting, [runs, waits], `asked for ${JSON.stringify(step)}`);
-      for (const piece of step.match(/[\n\x04\x7f]|[^\n\x04\x7f]+/g)) {
-        if (piece === "\n") await page.keyboard.press("Enter");
-        else if (piece === "\x04") await page.keyboard.press("Control+d");
-        else if (piece === "\x7f") await page.keyboard.press("Backspace");
-        else await page.keyboard.type(piece);
-      }
+      await until(tab, waiting, [runs, waits], `asked for ${JSON.stringify(step)}`);
+      await typeStep(tab, step);
     }
-    await until(page, ended, runs, "ended the program");
-    const result = await page.evaluate(() => ({ ...window.programPage, screen: window.programPage.screen() }));
-    result.notice = await page.textContent("#notice");
-    result.problems = problems;
+    await until(tab, ended, runs, "ended the program");
+    const result = await tab.evaluate(() => ({ ...window.programPage, screen: window.programPage.screen() }));
+    result.notice = await tab.evaluate(() => document.getElementById("notice").textContent);
+    result.problems = tab.problems;
     return result;
   } finally {
-    await context.close();
+    await tab.close();
   }
 }
 
@@ -219,18 +231,138 @@ function compare(dialogue, native, shown) {
   }
 }
 
-// The page's Stop button ends a program that waits for input.
-async function stopButton(browser, url) {
-  const page = await browser.newPage();
+// Each page as a keyboard and screen reader user meets it: in French, no
+// violation that axe-core finds, Tab and Escape leave the terminal for the
+// run controls, and the program's output in the accessibility tree.
+async function pageAsMet(browser, url, name) {
+  const tab = await browser.open(`${url}/${name}.html`);
   try {
-    await page.goto(`${url}/produits2.html`);
-    await until(page, () => window.programPage.state === "waiting", null, "waited for input");
-    await page.click("#stop");
-    await until(page, () => window.programPage.state === "stopped", null, "stopped the program");
-    await page.click("#run");
-    await until(page, waiting, [2, 1], "ran the program again");
+    assert.equal(await tab.evaluate(() => document.documentElement.lang), "fr", "the page's language");
+    if (name !== "index") {
+      await until(tab, firstRunSettled, null, "ran");
+      for (const label of ["Lancer", "Pas à pas", "Arrêter"]) assert.equal(await tab.button(label).count(), 1, `a button "${label}"`);
+      // The terminal has the focus after a run starts; Tab leaves it.
+      await tab.focusTerminal();
+      await tab.press("Tab");
+      assert.equal(await tab.evaluate(() => !!document.activeElement.closest("#terminal")), false, "Tab left the terminal");
+      await tab.focusTerminal();
+      await tab.press("Shift+Tab");
+      assert.equal(await tab.evaluate(() => document.activeElement.closest("#controls") !== null), true, "Shift+Tab reached the run controls");
+      await tab.focusTerminal();
+      await tab.press("Escape");
+      assert.equal(await tab.evaluate(() => document.activeElement.textContent), "Lancer", "Escape moved to Lancer");
+      const first = (await tab.evaluate(() => window.programPage.stdout)).split("\n")[0].trim();
+      await until(tab, (line) => document.querySelector("[role=log]").textContent.includes(line), first, "mirrored its output");
+      const log = await tab.page.getByRole("log", { name: "Sortie du terminal" }).ariaSnapshot();
+      assert.ok(first !== "" && log.includes(first.replace(/\s+/g, " ")), `the accessibility tree holds the output ("${first}")`);
+    }
+    await tab.page.addScriptTag({ path: path.join(root, "web/node_modules/axe-core/axe.min.js") });
+    const violations = await tab.evaluate(async () =>
+      (await window.axe.run()).violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+    );
+    assert.deepEqual(violations, [], "axe-core's violations");
+    assert.deepEqual(tab.problems, [], "errors in the page");
   } finally {
-    await page.close();
+    await tab.close();
+  }
+}
+
+// A line pasted with Ctrl+V is typed, its line end Enter.
+async function paste(browser, url) {
+  const tab = await browser.open(`${url}/produits1.html`);
+  try {
+    await tab.page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await until(tab, waiting, [1, 1], "asked for a number");
+    await tab.evaluate(() => navigator.clipboard.writeText("7\n"));
+    await tab.focusTerminal();
+    await tab.press("Control+V");
+    await until(tab, ended, 1, "ended the program");
+    assert.match(await tab.evaluate(() => window.programPage.stdout), / Table de 7\n/);
+  } finally {
+    await tab.close();
+  }
+}
+
+// Ctrl+C with nothing selected interrupts the program; Stop does too, and
+// Lancer runs it again.
+async function interrupt(browser, url) {
+  const tab = await browser.open(`${url}/produits2.html`);
+  try {
+    await until(tab, waiting, [1, 1], "waited for input");
+    await tab.focusTerminal();
+    await tab.press("Control+C");
+    await until(tab, () => window.programPage.state === "stopped", null, "stopped the program on Ctrl+C");
+    await tab.click("Lancer");
+    await until(tab, waiting, [2, 1], "ran the program again");
+    await tab.click("Arrêter");
+    await until(tab, () => window.programPage.state === "stopped", null, "stopped the program");
+  } finally {
+    await tab.close();
+  }
+}
+
+// After its run, motif2's answer, on its first line, is still in view in
+// the terminal: the terminal has grown with the output.
+async function motifAnswerInView(browser, url) {
+  const tab = await browser.open(`${url}/motif2.html`);
+  try {
+    await until(tab, ended, 1, "ended the program");
+    // The answer is wider than the terminal: it takes two rows.
+    const rows = (await tab.page.locator("#terminal .xterm-rows").innerText()).split("\n").map((row) => row.trim());
+    const answer = rows.findIndex((row) => row.startsWith("STING vue dans A STRING SEARCHING EXAMPLE"));
+    assert.ok(answer >= 0 && rows[answer + 1] === "on 33", `the answer is among the rows drawn:\n${rows.slice(0, 3).join("\n")}`);
+  } finally {
+    await tab.close();
+  }
+}
+
+// Enter in the argument field runs the program; an argument that cannot be
+// given leaves the terminal as it was, with a notice.
+async function argumentField(browser, url) {
+  const tab = await browser.open(`${url}/monnaie1.html`);
+  try {
+    await until(tab, waiting, [1, 1], "asked for the amount");
+    await tab.fill("Argument", "100");
+    await tab.press("Enter");
+    await until(tab, ended, 2, "ran with the argument");
+    const before = await tab.evaluate(() => window.programPage.screen());
+    assert.match(before.join("\n"), /^ 1\.000000000000000E\+002 Francs font/);
+    await tab.fill("Argument", "€5");
+    await tab.click("Lancer");
+    assert.match(await tab.evaluate(() => document.getElementById("notice").textContent), /ASCII/);
+    assert.deepEqual(await tab.evaluate(() => window.programPage.screen()), before, "the terminal kept the last run");
+    assert.equal(await tab.evaluate(() => window.programPage.runs), 2, "no run started");
+  } finally {
+    await tab.close();
+  }
+}
+
+// Editing an input file marks the merged file out of date.
+async function staleOutput(browser, url) {
+  const tab = await browser.open(`${url}/interclassement2.html`);
+  try {
+    await until(tab, ended, 1, "merged the example");
+    assert.match(await tab.evaluate(() => document.getElementById("output-file").textContent), /\(fic1\) 1 abricot/);
+    await tab.fill("triFus.f1", "1 abricot\n");
+    assert.match(await tab.evaluate(() => document.getElementById("output-file-note").textContent), /périmé/);
+  } finally {
+    await tab.close();
+  }
+}
+
+// The site opened from disk: produits1 runs to its end, as the native one.
+async function fromDisk(browser, nativeProgram) {
+  const tab = await browser.open(`file://${site}/produits1.html`);
+  try {
+    await until(tab, waiting, [1, 1], "asked for a number");
+    await tab.focusTerminal();
+    await typeStep(tab, "7\n");
+    await until(tab, ended, 1, "ended the program");
+    const native = throughPipes(nativeProgram, { input: "7\n" });
+    same("standard outputs (native, page from disk)", native.output, await tab.evaluate(() => window.programPage.stdout));
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await tab.close();
   }
 }
 
@@ -244,8 +376,9 @@ for (const [file, make] of [
   }
 }
 
+const programs = fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8");
+const names = JSON.parse(programs).map((program) => program.name);
 const server = await serve(site);
-const browser = await launch();
 let passed = 0;
 let failed = 0;
 async function check(title, test) {
@@ -258,16 +391,37 @@ async function check(title, test) {
     console.log(`not ok - ${title}\n${error.message.replace(/^/gm, "    ")}`);
   }
 }
+const only = process.env.BROWSERS ? process.env.BROWSERS.split(",") : ["chromium", "firefox"];
 try {
-  for (const dialogue of dialogues) {
-    await check(dialogue.title ?? dialogue.program, async () => {
-      const native = await nativeRuns(dialogue);
-      compare(dialogue, native, await pageRun(browser, server.url, dialogue, native.clock));
-    });
+  for (const [key, start] of [
+    ["chromium", chromiumBrowser],
+    ["firefox", firefoxBrowser],
+  ]) {
+    if (!only.includes(key)) continue;
+    const browser = await start();
+    try {
+      for (const dialogue of dialogues) {
+        await check(`${browser.name}: ${dialogue.title ?? dialogue.program}`, async () => {
+          const native = await nativeRuns(dialogue);
+          compare(dialogue, native, await pageRun(browser, server.url, dialogue, native.clock));
+        });
+      }
+      await check(`${browser.name}: produits1 from disk (file://)`, () => fromDisk(browser, path.join(nativeBin, "produits1")));
+      if (key !== "chromium") continue;
+      for (const name of ["index", ...names]) {
+        await check(`${browser.name}: ${name} in French, by keyboard and screen reader`, () => pageAsMet(browser, server.url, name));
+      }
+      await check(`${browser.name}: Ctrl+V pastes a line`, () => paste(browser, server.url));
+      await check(`${browser.name}: Ctrl+C and Arrêter interrupt, Lancer runs again`, () => interrupt(browser, server.url));
+      await check(`${browser.name}: motif2's answer stays in view`, () => motifAnswerInView(browser, server.url));
+      await check(`${browser.name}: the argument field`, () => argumentField(browser, server.url));
+      await check(`${browser.name}: triFus.f3 out of date once an input is edited`, () => staleOutput(browser, server.url));
+      for (const [title, test] of stepChecks) await check(`${browser.name}: ${title}`, () => test(browser, server.url));
+    } finally {
+      await browser.close();
+    }
   }
-  await check("the Stop button ends a program waiting for input", () => stopButton(browser, server.url));
 } finally {
-  await browser.close();
   await server.close();
 }
 console.log(`${passed} passed, ${failed} failed`);

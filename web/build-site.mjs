@@ -191,6 +191,7 @@ ${argument ? `<p id="arguments-hint" class="hint">La somme en francs, donnée au
 <p id="status" role="status">Chargement…</p>
 <p id="notice" role="alert"></p>
 <div id="terminal"></div>
+<div id="terminal-log" class="visually-hidden" role="log" aria-label="Sortie du terminal"></div>
 <p class="hint">Dans le terminal : Entrée envoie la ligne, Retour arrière efface, Ctrl+D termine l'entrée (sur une ligne vide), Ctrl+C interrompt le programme ou copie le texte sélectionné, Ctrl+V colle. Tab ou Échap sort du terminal.</p>
 <pre id="errors" hidden aria-label="Sortie d'erreur"></pre>
 </section>

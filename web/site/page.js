@@ -64,6 +64,7 @@ const terminal = new LineTerminal(element("terminal"), {
       "Les lettres accentuées comme é, à, ç ou ñ y sont ; €, œ et les émojis n'y sont pas.";
   },
   leave: () => runButton.focus(),
+  log: element("terminal-log"),
 });
 
 function decodeBase64(text) {

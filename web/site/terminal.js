@@ -10,8 +10,10 @@
 // Ctrl+V pastes, and Ctrl+C copies when text is selected, interrupting the
 // program only when nothing is. The screen grows with the output, up to the
 // height of the window, so that a run that fits the window is seen whole.
-// xterm.js's screen reader mode mirrors the rows in the accessibility tree
-// and reads new output aloud.
+// For screen readers, the rows are mirrored as text in a log, a live region
+// that reads new output aloud. (xterm.js's own screen reader mode would do
+// it too, but it drops characters typed through the browser's text input,
+// accented letters among them.)
 
 import { Terminal } from "@xterm/xterm";
 
@@ -39,9 +41,13 @@ export class LineTerminal {
   // element: where the screen goes; send(bytes) receives each finished line
   // (an empty array for the end of input); interrupt() is called on Ctrl-C;
   // refuse(character) when a typed character has no ISO 8859-1 byte;
-  // leave() when Escape is pressed.
-  constructor(element, { send, interrupt, refuse, leave }) {
+  // leave() when Escape is pressed; log: the element that mirrors the rows.
+  constructor(element, { send, interrupt, refuse, leave, log }) {
     this.element = element;
+    this.log = log;
+    // How many rows of the buffer the log holds, the cursor's row apart.
+    this.mirrored = 0;
+    this.mirrorPending = false;
     this.send = send;
     this.interrupt = interrupt;
     this.refuse = refuse;
@@ -53,9 +59,8 @@ export class LineTerminal {
       convertEol: true,
       cursorBlink: true,
       scrollback: 2000,
-      screenReaderMode: true,
       fontFamily: "DejaVu Sans Mono, Menlo, Consolas, monospace",
-      fontSize: 14,
+      fontSize: 13,
     });
     this.terminal.open(element);
     this.terminal.textarea.setAttribute("aria-label", "Terminal : la sortie du programme, et la ligne à lui envoyer");
@@ -75,7 +80,10 @@ export class LineTerminal {
       if (control && event.key.toLowerCase() === "c" && this.terminal.hasSelection()) return false;
       return true;
     });
-    this.terminal.onWriteParsed(() => this.fit());
+    this.terminal.onWriteParsed(() => {
+      this.fit();
+      this.scheduleMirror();
+    });
     window.addEventListener("resize", () => this.fit());
   }
 
@@ -98,6 +106,49 @@ export class LineTerminal {
     this.line = "";
     this.terminal.reset();
     this.terminal.resize(80, MINIMUM_ROWS);
+    this.log.replaceChildren();
+    this.mirrored = 0;
+  }
+
+  scheduleMirror() {
+    if (this.mirrorPending) return;
+    this.mirrorPending = true;
+    setTimeout(() => {
+      this.mirrorPending = false;
+      this.mirror();
+    }, 50);
+  }
+
+  // Adds the lines finished since the last time to the log, one paragraph
+  // each (a line that the screen's width folds over several rows is joined
+  // again), and shows the cursor's line, a prompt for example, as the last.
+  mirror() {
+    const buffer = this.terminal.buffer.active;
+    const cursorRow = buffer.baseY + buffer.cursorY;
+    const current = this.log.lastElementChild?.classList.contains("current") ? this.log.lastElementChild : null;
+    if (current) current.remove();
+    // The line that starts at row, and the row after it.
+    const line = (row) => {
+      let text = buffer.getLine(row)?.translateToString(true) ?? "";
+      let next = row + 1;
+      while (buffer.getLine(next)?.isWrapped) text += buffer.getLine(next++).translateToString(true);
+      return [text, next];
+    };
+    const paragraph = (text) => {
+      const node = document.createElement("p");
+      node.textContent = text;
+      return node;
+    };
+    for (;;) {
+      const [text, next] = line(this.mirrored);
+      if (next > cursorRow) {
+        if (text !== "") this.log.append(Object.assign(paragraph(text), { className: "current" }));
+        break;
+      }
+      this.log.append(paragraph(text));
+      this.mirrored = next;
+    }
+    while (this.log.childElementCount > 2000) this.log.firstElementChild.remove();
   }
 
   // Gives the screen as many rows as the text on it needs, the cursor's row

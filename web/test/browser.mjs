@@ -1,12 +1,19 @@
-// What the browser test and the benchmark share: a static file server for
-// the built site on the loopback interface, and Debian's Chromium started
-// headless through playwright-core (Playwright's own browser builds are not
-// used: they would be downloaded from outside).
+// What the browser tests and the benchmark share: a static file server for
+// the built site on the loopback interface, and the two browsers the pages
+// must work in, Debian's Chromium (driven by playwright-core) and Debian's
+// Firefox ESR (driven by puppeteer-core over WebDriver BiDi). Neither tool's
+// own browser builds are used: they would be downloaded from outside.
+//
+// Both browsers are driven through one small interface, a "tab", that acts
+// as a person does: it opens an address, clicks a button by its name, fills
+// a field by its label, presses keys and reads what is on the page.
 
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -44,6 +51,7 @@ export function serve(directory) {
 }
 
 export const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+export const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 
 // Starts headless Chromium; Playwright gives it a fresh profile in a
 // temporary directory, which it removes on close. The arguments keep it from
@@ -63,4 +71,122 @@ export function launch() {
       "--disable-sync",
     ],
   });
+}
+
+// A script run in the page before its own, which fixes the calendar clock at
+// the given milliseconds since 1970: Date.now() and new Date() give it.
+const fixedClock = (milliseconds) => `(() => {
+  const Real = Date;
+  class Fixed extends Real {
+    constructor(...parts) { if (parts.length === 0) super(${milliseconds}); else super(...parts); }
+    static now() { return ${milliseconds}; }
+  }
+  window.Date = Fixed;
+})();`;
+
+// Playwright names keys "Control+d"; Puppeteer presses the modifier itself.
+function splitKey(key) {
+  const parts = key.split("+");
+  return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
+}
+
+// A tab of Chromium: open(url, { zone, clock }) gives one.
+function chromiumTab(page, context) {
+  return {
+    page,
+    goto: (url) => page.goto(url),
+    waitFor: (condition, argument, timeout) => page.waitForFunction(condition, argument, { timeout }),
+    evaluate: (fn, argument) => page.evaluate(fn, argument),
+    button: (name) => page.getByRole("button", { name, exact: true }),
+    click: (name) => page.getByRole("button", { name, exact: true }).click(),
+    fill: (label, text) => page.getByLabel(label, { exact: true }).fill(text),
+    focusTerminal: () => page.getByRole("textbox", { name: /^Terminal/ }).focus(),
+    press: (key) => page.keyboard.press(key),
+    type: (text) => page.keyboard.type(text),
+    close: () => context.close(),
+  };
+}
+
+// A tab of Firefox, with the same methods.
+function firefoxTab(page) {
+  const aria = (role, name) => page.locator(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`);
+  return {
+    page,
+    goto: (url) => page.goto(url),
+    waitFor: (condition, argument, timeout) => page.waitForFunction(condition, { timeout, polling: 50 }, argument),
+    evaluate: (fn, argument) => page.evaluate(fn, argument),
+    click: (name) => aria("button", name).click(),
+    fill: (label, text) => aria("textbox", label).fill(text),
+    focusTerminal: () => page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus()),
+    press: async (key) => {
+      const { modifiers, key: last } = splitKey(key);
+      for (const modifier of modifiers) await page.keyboard.down(modifier);
+      await page.keyboard.press(last);
+      for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
+    },
+    type: (text) => page.keyboard.type(text),
+    close: () => page.close(),
+  };
+}
+
+// The browsers the tests run in, each { name, open(url, options), close() }:
+// open resolves to a tab showing url, in the given time zone (an IANA name)
+// and with the clock fixed at clock milliseconds when given.
+export async function chromiumBrowser() {
+  const browser = await launch();
+  return {
+    name: "Chromium",
+    browser,
+    async open(url, { zone = "UTC", clock = null, viewport = { width: 1280, height: 800 } } = {}) {
+      const context = await browser.newContext({ timezoneId: zone, viewport });
+      const page = await context.newPage();
+      if (clock !== null) await page.addInitScript(fixedClock(clock));
+      const tab = chromiumTab(page, context);
+      tab.problems = [];
+      page.on("pageerror", (error) => tab.problems.push(error.message));
+      await page.goto(url);
+      return tab;
+    },
+    close: () => browser.close(),
+  };
+}
+
+// Firefox takes its time zone from TZ, so there is one Firefox per zone,
+// started when first needed.
+export async function firefoxBrowser() {
+  const browsers = new Map();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-firefox-"));
+  const start = (zone) =>
+    puppeteer.launch({
+      browser: "firefox",
+      executablePath: firefoxPath,
+      headless: true,
+      userDataDir: path.join(profile, zone.replace(/\//g, "-")),
+      env: { ...process.env, TZ: zone },
+      extraPrefsFirefox: {
+        "network.proxy.type": 0,
+        "app.update.enabled": false,
+        "browser.safebrowsing.malware.enabled": false,
+        "browser.safebrowsing.phishing.enabled": false,
+      },
+    });
+  return {
+    name: "Firefox",
+    async open(url, { zone = "UTC", clock = null, viewport = { width: 1280, height: 800 } } = {}) {
+      if (!browsers.has(zone)) browsers.set(zone, start(zone));
+      const browser = await browsers.get(zone);
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      if (clock !== null) await page.evaluateOnNewDocument(fixedClock(clock));
+      const tab = firefoxTab(page);
+      tab.problems = [];
+      page.on("pageerror", (error) => tab.problems.push(error.message));
+      await page.goto(url);
+      return tab;
+    },
+    async close() {
+      for (const browser of browsers.values()) await (await browser).close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
 }

@@ -1,0 +1,2 @@
+// The step mode's checks, each [title, test(browser, url)].
+export const stepChecks = [];
