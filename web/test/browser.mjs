@@ -107,16 +107,36 @@ function chromiumTab(page, context) {
   };
 }
 
-// A tab of Firefox, with the same methods.
+// A tab of Firefox, with the same methods. Puppeteer's queries by role walk
+// Firefox's whole accessibility tree, seconds on a page with a long source:
+// a control is found here by the text of its label or button instead.
 function firefoxTab(page) {
-  const aria = (role, name) => page.locator(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`);
+  const control = (selector, name) =>
+    page.waitForFunction(
+      (selector, name) =>
+        [...document.querySelectorAll(selector)].find(
+          (node) => !node.closest("[hidden]") && (node.labels?.[0]?.textContent.trim() ?? node.textContent.trim()) === name,
+        ),
+      { timeout: 10000, polling: 50 },
+      selector,
+      name,
+    );
   return {
     page,
     goto: (url) => page.goto(url),
     waitFor: (condition, argument, timeout) => page.waitForFunction(condition, { timeout, polling: 50 }, argument),
     evaluate: (fn, argument) => page.evaluate(fn, argument),
-    click: (name) => aria("button", name).click(),
-    fill: (label, text) => aria("textbox", label).fill(text),
+    click: async (name) => (await control("button", name)).click(),
+    // The field is emptied and the text typed into it, as a person does.
+    fill: async (label, text) => {
+      const field = await control("input, textarea", label);
+      await field.evaluate((node) => {
+        node.focus();
+        node.select();
+      });
+      await page.keyboard.press("Backspace");
+      if (text !== "") await page.keyboard.type(text);
+    },
     focusTerminal: () => page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus()),
     press: async (key) => {
       const { modifiers, key: last } = splitKey(key);
