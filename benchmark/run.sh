@@ -33,8 +33,7 @@ export LC_ALL=C
 echo "== start-up, against /bin/true"
 mkdir "$work/example"
 cd "$work/example"
-printf '1 abricot\n2 cerise\n3 melon\n' > triFus.f1
-printf '4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n' > triFus.f2
+cp "$top/interclassement/exemple/triFus.f1" "$top/interclassement/exemple/triFus.f2" .
 hyperfine -N --warmup 20 --runs 300 --output=null /bin/true \
     "$bin/repartition1" "$bin/repartition2" "$bin/motif2" "$bin/doublement1" \
     "$bin/monnaie1 100" "$bin/monnaie2 100" "$bin/interclassement2" "$bin/interclassement3"

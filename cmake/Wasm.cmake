@@ -60,7 +60,7 @@ function(write_wasm_program_list)
       endforeach()
     endforeach()
     # The routines of the program's own directory that it links (the key and
-    # the messages of the merges, the search of motif2).
+    # the files of the merges, the search of motif2).
     get_target_property(libraries ${name} LINK_LIBRARIES)
     foreach(library IN LISTS libraries)
       if(TARGET ${library} AND NOT library STREQUAL "common" AND NOT library STREQUAL "wasi_host")

@@ -7,27 +7,22 @@
 // each file and how many it wrote, each count in four characters. Series 2:
 // C standard input-output, 32-bit integers.
 //
-// An input that cannot be opened or is a directory, an input that cannot be
-// read to its end (a read error, or no memory left for a line), or an output
-// that cannot be created or written ends the program with a message on
-// standard error and exit status 1, and no counts. Both inputs are opened
-// before the output, so a missing input leaves an existing "triFus.f3" as it
-// was, and an output name that leads to one of the inputs is refused rather
-// than emptying that input. A merge stopped by a read error leaves in
-// "triFus.f3" the lines merged before the error, each one whole.
+// A file that cannot be opened, read, created or written ends the program
+// with a message and exit status 1, as the manual page interclassement3(1)
+// says under STATUT DE SORTIE.
 
 #include <sys/types.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/format.h"
 #include "common/latin1.h"
 #include "interclassement/cle.h"
-#include "interclassement/echec.h"
+#include "interclassement/fichiers.h"
+
+const char* const nomProgramme = "interclassement2";
 
 // A line of an input file as getline leaves it: its characters at the front
 // of a buffer that getline enlarges as needed, followed there by a zero byte
@@ -52,20 +47,12 @@ std::FILE *fic1, *fic2, *fic3;
 // file before any character.
 bool fin1, fin2;
 
-// Ends the program after a failed file operation: a message on standard
-// error saying what failed on which file and why (by default from errno),
-// exit status 1. The C library hands the lines merged so far to the output
-// file at exit; each was written whole before the failed operation.
-void echec(const char* quoi, const std::string& nom, const std::string& raison = raisonEchec(errno)) {
-    std::fprintf(stderr, "interclassement2 : %s %s (%s)\n", quoi, nom.c_str(), raison.c_str());
-    std::exit(1);
-}
-
 // Reads the next line of fichier (named nom) into ligne without its line end
 // and returns 1; returns 0 when the end of the file comes before any
 // character. A line is read whole whatever its length, and a last line without
 // a line end is read like the others. A read error, even in the middle of a
-// line, or no memory left for the line ends the program.
+// line, or no memory left for the line ends the program; the C library then
+// writes out the lines merged so far, each written whole before this read.
 //
 // getline gives -1 at the end of the file, and also when reading fails or no
 // memory is left for the line: only at the end of the file is the file's end
@@ -103,19 +90,9 @@ int main() {
     nbl2 = 0;
     nbl3 = 0;
 
-    // fopen creates a missing output file with permission bits 0666 less the
-    // file-creation mask.
-    fic1 = std::fopen(nomFic1.c_str(), "r");
-    if (fic1 == nullptr) echec("impossible d'ouvrir", nomFic1);
-    if (repertoire(nomFic1)) echec("impossible d'ouvrir", nomFic1, raisonEchec(EISDIR));
-    fic2 = std::fopen(nomFic2.c_str(), "r");
-    if (fic2 == nullptr) echec("impossible d'ouvrir", nomFic2);
-    if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
-    if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
-        echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
-    fic3 = std::fopen(nomFic3.c_str(), "w");
-    if (fic3 == nullptr) echec("impossible de créer"_latin1, nomFic3);
-    errno = 0;  // from here on it keeps the cause of a failed read or write, if any
+    ouvrirEntree(fic1, nomFic1);
+    ouvrirEntree(fic2, nomFic2);
+    creerSortie(fic3, nomFic3, nomFic1, nomFic2);
 
     fin1 = false;
     fin2 = false;
@@ -195,8 +172,7 @@ int main() {
 
     std::fclose(fic1);
     std::fclose(fic2);
-    const bool ecritureRatee = std::ferror(fic3) != 0;
-    if (std::fclose(fic3) != 0 || ecritureRatee) echec("erreur d'écriture sur"_latin1, nomFic3);
+    fermerSortie(fic3, nomFic3);
 
     std::printf("    %s lignes lues    sur %s\n", formatEntier(nbl1, 4).c_str(), nomFic1.c_str());
     std::printf("    %s lignes lues    sur %s\n", formatEntier(nbl2, 4).c_str(), nomFic2.c_str());

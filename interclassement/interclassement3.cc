@@ -7,20 +7,11 @@
 // from each file and how many it wrote. Series 3: the files and the console
 // are C++ streams, and each console line is flushed as it ends.
 //
-// An input that cannot be opened or is a directory, an input that cannot be
-// read to its end (a read error, or no memory left for a line), or an output
-// that cannot be created or written ends the program with a message on
-// standard error and exit status 1, and no counts. Both inputs are opened
-// before the output, so a missing input leaves an existing "triFus.f3" as it
-// was, and an output name that leads to one of the inputs is refused rather
-// than emptying that input. A merge stopped by a read error leaves in
-// "triFus.f3" the lines merged before the error, each one whole.
-
-#include <fcntl.h>
-#include <unistd.h>
+// A file that cannot be opened, read, created or written ends the program
+// with a message and exit status 1, as the manual page interclassement3(1)
+// says under STATUT DE SORTIE.
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -28,7 +19,9 @@
 
 #include "common/latin1.h"
 #include "interclassement/cle.h"
-#include "interclassement/echec.h"
+#include "interclassement/fichiers.h"
+
+const char* const nomProgramme = "interclassement3";
 
 std::string nomFic1, nomFic2, nomFic3;
 std::string ligne1, ligne2;
@@ -39,27 +32,6 @@ int nbl1, nbl2, nbl3;
 // The end flag of an input file: on once a read has found the end of the file
 // before any character.
 bool fin1, fin2;
-
-// Ends the program after a failed file operation: a message on standard
-// error saying what failed on which file and why (by default from errno),
-// exit status 1.
-void echec(const char* quoi, const std::string& nom, const std::string& raison = raisonEchec(errno)) {
-    std::cerr << "interclassement3 : " << quoi << ' ' << nom << " (" << raison << ")\n" << std::flush;
-    std::exit(1);
-}
-
-// Creates the output file, or empties it when it exists, and opens it as a
-// stream; false when that fails. A stream would create a missing file with
-// permission bits 0666, so the file is created, or emptied, here with 0664
-// (less the file-creation mask); the stream then opens it as it is and
-// writes at its end.
-bool creer(std::ofstream& fichier, const std::string& nom) {
-    const int descripteur = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
-    if (descripteur < 0) return false;
-    ::close(descripteur);
-    fichier.open(nom, std::ios::app);
-    return fichier.is_open();
-}
 
 // Reads the next line of fichier (named nom) into ligne, without its line end,
 // whatever its length, and returns true; a last line without a line end is
@@ -103,17 +75,11 @@ int main() {
     nbl2 = 0;
     nbl3 = 0;
 
-    std::ifstream fic1(nomFic1);
-    if (!fic1) echec("impossible d'ouvrir", nomFic1);
-    if (repertoire(nomFic1)) echec("impossible d'ouvrir", nomFic1, raisonEchec(EISDIR));
-    std::ifstream fic2(nomFic2);
-    if (!fic2) echec("impossible d'ouvrir", nomFic2);
-    if (repertoire(nomFic2)) echec("impossible d'ouvrir", nomFic2, raisonEchec(EISDIR));
-    if (memeFichier(nomFic3, nomFic1) || memeFichier(nomFic3, nomFic2))
-        echec("impossible de créer"_latin1, nomFic3, "c'est aussi un fichier d'entrée"_latin1);
+    std::ifstream fic1, fic2;
     std::ofstream fic3;
-    if (!creer(fic3, nomFic3)) echec("impossible de créer"_latin1, nomFic3);
-    errno = 0;  // from here on it keeps the cause of a failed read or write, if any
+    ouvrirEntree(fic1, nomFic1);
+    ouvrirEntree(fic2, nomFic2);
+    creerSortie(fic3, nomFic3, nomFic1, nomFic2);
 
     fin1 = !lireLigne(fic1, nomFic1, ligne1, fic3);
     if (ligne1.length() > 0) nbl1++;
@@ -177,8 +143,7 @@ int main() {
 
     fic1.close();
     fic2.close();
-    fic3.close();
-    if (!fic3) echec("erreur d'écriture sur"_latin1, nomFic3);
+    fermerSortie(fic3, nomFic3);
 
     std::cout << "    " << nbl1 << " lignes lues    sur " << nomFic1 << '\n' << std::flush;
     std::cout << "    " << nbl2 << " lignes lues    sur " << nomFic2 << '\n' << std::flush;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +44,15 @@ struct MergeCase {
 
 void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 
-const std::string exempleF1 = "1 abricot\n2 cerise\n3 melon\n";
-const std::string exempleF2 = "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n";
+// The example inputs, the files of interclassement/exemple/ that the demo and
+// the manual page show.
+std::string exemple(const std::string& nom) {
+    std::ifstream fichier(std::string(SOURCE_DIR) + "/interclassement/exemple/" + nom, std::ios::binary);
+    return {std::istreambuf_iterator<char>(fichier), {}};
+}
+
+const std::string exempleF1 = exemple("triFus.f1");
+const std::string exempleF2 = exemple("triFus.f2");
 
 // Writes the example inputs into directory.
 void ecrireExemples(const ScratchDirectory& directory) {

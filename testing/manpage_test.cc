@@ -5,9 +5,10 @@
 //   - a line "$ command" is what the user types at the shell; the lines up to
 //     the next such line are what the terminal shows in answer;
 //   - the command runs a program with the words after its name as arguments,
-//     or is "cat NAME" (before NAME exists: the file the example starts from;
-//     afterwards: what the file holds), "rm NAME", or "echo $?" (the exit
-//     status of the last program);
+//     or is "cat NAME" (before NAME exists: the file the example starts from,
+//     which is the file exemple/NAME of the page's directory when there is
+//     one; afterwards: what the file holds), "rm NAME", or "echo $?" (the
+//     exit status of the last program);
 //   - in the lines a program shows, text in bold (\fB...\fR) is typed by the
 //     user: it and the line end after it are the program's standard input,
 //     and no part of its output;
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +63,11 @@ std::string toLatin1(const std::string& utf8) {
         }
     }
     return latin1;
+}
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // A line of an example with its escapes resolved: the text as the terminal
@@ -144,6 +152,7 @@ class manpage : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(manpage, ExamplesShowWhatTheProgramsPrint) {
     const auto steps = readExamples(std::string(SOURCE_DIR) + "/" + GetParam());
+    const auto exampleDirectory = (std::filesystem::path(SOURCE_DIR) / GetParam()).parent_path() / "exemple";
     ScratchDirectory directory;
     int runs = 0, status = -1;
     for (const Step& step : steps) {
@@ -151,8 +160,15 @@ TEST_P(manpage, ExamplesShowWhatTheProgramsPrint) {
         const auto command = words(step.command);
         ASSERT_FALSE(command.empty());
         if (command[0] == "cat" && command.size() == 2) {
-            if (directory.exists(command[1])) EXPECT_EQ(joined(step.lines), toUtf8(directory.read(command[1])));
-            else directory.write(command[1], toLatin1(joined(step.lines)));
+            if (directory.exists(command[1])) {
+                EXPECT_EQ(joined(step.lines), toUtf8(directory.read(command[1])));
+            } else {
+                const auto example = exampleDirectory / command[1];
+                if (std::filesystem::exists(example)) {
+                    EXPECT_EQ(toUtf8(contents(example)), joined(step.lines)) << "the page's example is not " << example;
+                }
+                directory.write(command[1], toLatin1(joined(step.lines)));
+            }
         } else if (command[0] == "rm" && command.size() == 2) {
             EXPECT_TRUE(step.lines.empty());
             std::remove((directory.path() / command[1]).c_str());

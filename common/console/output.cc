@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#ifndef __wasi__
-#include <csignal>
-#endif
 
+#include "common/console/host.h"
 #include "common/console/reals.h"
 
 namespace {
@@ -42,17 +40,6 @@ public:
     }
 
 private:
-    // A reader that has gone away makes the write fail like any other failing
-    // write, instead of ending the process with a signal. A WebAssembly
-    // program knows no signals: there the write fails already.
-    static void ignoreBrokenPipes() {
-#ifndef __wasi__
-        static bool done = false;
-        if (!done) std::signal(SIGPIPE, SIG_IGN);
-        done = true;
-#endif
-    }
-
     int descriptor_;
     std::size_t pending_ = 0;
     char bytes_[128]{};

@@ -25,12 +25,8 @@ extern "C" __wasi_errno_t __wrap___wasi_fd_read(__wasi_fd_t fd, const __wasi_iov
 }
 
 // Parts of no bytes are left out of a write request, and a request for no
-// bytes at all is not passed on. They change nothing, but Node writes each
-// part that a first system call did not cover with a system call of its own,
-// and on a socket that keeps the boundaries of the writes an empty one sends
-// an empty message, which the reader takes for the end of the output. The C
-// library's buffered output ends its requests with such a part; a native
-// program makes no empty write.
+// bytes at all is not passed on: a native program makes no empty write, and a
+// reader that sees each write, on a packet socket, takes one for the end.
 extern "C" __wasi_errno_t __real___wasi_fd_write(__wasi_fd_t fd, const __wasi_ciovec_t* iovs, std::size_t count,
                                                  __wasi_size_t* written);
 
