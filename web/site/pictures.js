@@ -162,7 +162,7 @@ function hatched(x, y, w, h) {
 
 // The picture of a state that has nothing to draw yet: the sentence alone.
 function emptyPicture(kind, sentence) {
-  return { kind, height: 44, label: sentence, body: text(width / 2, 27, sentence, { class: "note", "text-anchor": "middle" }) };
+  return { kind, height: 44, label: sentence, body: text(width / 2, 27, sentence, { "text-anchor": "middle" }) };
 }
 
 function quoted(content) {
@@ -244,7 +244,7 @@ function drawDistribution(program, snapshot) {
   const parts = [];
   rows.forEach((portions, index) => {
     const y = top + rowHeight * index;
-    parts.push(text(8, y + barHeight / 2 + 5, `machine ${index + 1}`, { class: "caption" }));
+    parts.push(text(8, y + barHeight / 2 + 5, `machine ${index + 1}`));
     parts.push(element("rect", { x: left, y, width: x(bound) - left, height: barHeight, class: "lane" }));
     for (const { task, start, end } of portions) {
       const isCut = machinesOf.get(task).length > 1;
@@ -415,7 +415,7 @@ function lineSpans(line, room, [keyStart, keyEnd] = [0, 0]) {
 // after the other file ended ("[ ]") with a dashed outline.
 function drawMerge(program, snapshot, context) {
   const kind = "interclassement";
-  const contents = ["triFus.f1", "triFus.f2"].map((name) => context.files?.[name]);
+  const contents = ["triFus.f1", "triFus.f2"].map((name) => context?.files?.[name]);
   if (contents.some((content) => typeof content !== "string")) {
     return emptyPicture(kind, "Les fichiers triFus.f1 et triFus.f2 ne sont pas connus.");
   }
