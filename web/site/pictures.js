@@ -409,7 +409,7 @@ function lineSpans(line, room, [keyStart, keyEnd] = [0, 0]) {
 }
 
 // The two input files side by side, each line numbered, the line each file
-// holds marked and its key underlined; below them the two keys and how they
+// holds marked and its key underlined, the lines before it ticked; below them the two keys and how they
 // compare while both files are being read; then triFus.f3 as far as the
 // program has written it, each line coloured by its file, and lines copied
 // after the other file ended ("[ ]") with a dashed outline.
@@ -457,6 +457,7 @@ function drawMerge(program, snapshot, context) {
           { class: `input-line ${state}`, "data-file": f.number, "data-line": index + 1 },
           index === f.held ? element("rect", { x: x0, y: rowY, width: columnWidth, height: rowHeight, class: "held-box" }) : "",
           index === f.held ? pointerRight(x0 + 9, rowY + rowHeight / 2) : "",
+          state === "passed" ? text(x0 + 6, rowY + 13, "✓", { class: "small muted", "text-anchor": "middle" }) : "",
           text(x0 + 24, rowY + 13, String(index + 1), { class: "small muted", "text-anchor": "end" }),
           element("text", { x: x0 + 30, y: rowY + 13, class: "mono" }, content),
         ),

@@ -471,6 +471,9 @@ describe("interclassement", () => {
     assert.deepEqual(inputRows(svg, 1, "passed"), [1]);
     assert.deepEqual(inputRows(svg, 2, "passed"), [1]);
     assert.deepEqual(inputRows(svg, 2, "waiting"), [3, 4, 5]);
+    for (const row of all(svg, "input-line")) {
+      assert.equal(textOf(row).startsWith("✓"), classes(row).includes("passed"), "the lines read are ticked, not only greyed");
+    }
     assert.deepEqual(
       all(svg, "held").map((row) => all(row, "key").map(textOf)),
       [["cerise"], ["cerise"]],
