@@ -8,14 +8,18 @@
 # make package: build the Debian package, build/release/*.deb.
 # make cross ARCH=aarch64: cross-build for another Debian architecture and run
 #               all tests under qemu-user (see cross/test.sh).
-# make web:     build the programs to WebAssembly (build/wasm/bin) and the
-#               static site that runs them in a browser (build/web).
+# make web:     build the programs to WebAssembly (build/wasm/bin), with
+#               their step-mode builds, and the static site that runs them in
+#               a browser (build/web, and build/web.zip to hand out).
 # make web-test: build the programs to WebAssembly and run the program tests
 #               against them under Node (web/wasi-run.mjs).
 # make web-browser-test: build the site and the native programs, and type
-#               dialogues into the pages in headless Chromium, comparing what
-#               they show with the native programs (web/browser-test.mjs).
-# make web-benchmark: weigh the pages and time their first output.
+#               dialogues into the pages in headless Chromium and Firefox,
+#               comparing what they show with the native programs, and check
+#               the pages' keyboard use, accessibility and step mode
+#               (web/browser-test.mjs).
+# make web-benchmark: weigh the pages, time their first output and the
+#               step mode.
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -46,15 +50,18 @@ cross:
 	JOBS=$(JOBS) cross/test.sh $(ARCH)
 
 web:
+	web/check-tools.sh
 	cmake --workflow --preset web
 	test -d web/node_modules || npm ci --prefix web
 	node web/build-site.mjs
 
 web-test:
+	web/check-tools.sh
 	cmake --workflow --preset web
 	cmake --workflow --preset web-test
 
 web-browser-test: web release
+	node --test web/test/pictures-test.mjs
 	node web/browser-test.mjs
 
 web-benchmark: web
