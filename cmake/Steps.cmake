@@ -23,7 +23,7 @@ execute_process(
   COMMAND ${EXERCICES_STEPS_PYTHON} -c "import clang.cindex; clang.cindex.Index.create()"
   RESULT_VARIABLE libclang_status OUTPUT_QUIET ERROR_QUIET)
 if(NOT libclang_status EQUAL 0)
-  message(FATAL_ERROR "The step mode needs libclang's Python bindings: apt-get install python3-clang-14")
+  message(FATAL_ERROR "The step mode needs python3-clang-14: apt-get install python3-clang-14")
 endif()
 
 # libclang finds the compiler's own headers only when told where they are;
@@ -122,15 +122,23 @@ function(add_step_programs)
   list(REMOVE_DUPLICATES sources)
   step_copies(copies ${sources})
 
+  # CMake writes compile_commands.json anew at every configure; the copy
+  # changes only with the flags.
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/steps/compile_commands.json
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            ${CMAKE_BINARY_DIR}/compile_commands.json ${CMAKE_BINARY_DIR}/steps/compile_commands.json
+    DEPENDS ${CMAKE_BINARY_DIR}/compile_commands.json
+    VERBATIM)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/steps.json ${copies}
     COMMAND ${EXERCICES_STEPS_PYTHON} ${PROJECT_SOURCE_DIR}/web/steps/instrument.py
-            --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
+            --compile-commands ${CMAKE_BINARY_DIR}/steps/compile_commands.json
             --resource-dir ${EXERCICES_STEPS_RESOURCE_DIR}
             --source-root ${PROJECT_SOURCE_DIR} --output-root ${CMAKE_BINARY_DIR}/steps
             --table ${CMAKE_BINARY_DIR}/steps.json --depfile ${CMAKE_BINARY_DIR}/steps.d
             ${sources}
-    DEPENDS ${PROJECT_SOURCE_DIR}/web/steps/instrument.py ${CMAKE_BINARY_DIR}/compile_commands.json ${sources}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/steps/instrument.py ${CMAKE_BINARY_DIR}/steps/compile_commands.json ${sources}
     DEPFILE ${CMAKE_BINARY_DIR}/steps.d
     COMMENT "Instrumenting the programs' own sources for the step mode"
     VERBATIM)
