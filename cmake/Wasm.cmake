@@ -34,7 +34,9 @@ endfunction()
 
 # programs.json: for each of the thirteen programs, in the order in which
 # they are added, its name, its directory and its source files: "sources" for
-# those of its own directory, "library" for the shared routines of common/.
+# those of its own directory, "library" for the shared routines of common/;
+# then "steps", its step module, and "stepSources", the sources its steps are
+# in.
 # Beside the sources of the program and of the libraries it links, the list
 # names the headers of the tree that the program's own sources include,
 # each followed by its source file when it has one: what a reader opens to
@@ -89,8 +91,10 @@ function(write_wasm_program_list)
     file(RELATIVE_PATH relative_directory ${PROJECT_SOURCE_DIR} ${directory})
     list(JOIN sources ", " sources)
     list(JOIN library ", " library)
+    # The step module and the sources its steps are in (cmake/Steps.cmake).
+    step_program_fields(steps ${name})
     list(APPEND entries
-      "  {\"name\": \"${name}\", \"directory\": \"${relative_directory}\", \"sources\": [${sources}], \"library\": [${library}]}")
+      "  {\"name\": \"${name}\", \"directory\": \"${relative_directory}\", \"sources\": [${sources}], \"library\": [${library}]${steps}}")
   endforeach()
   list(JOIN entries ",\n" entries)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs.json CONTENT "[\n${entries}\n]\n" @ONLY)
@@ -104,3 +108,6 @@ add_executable(console_probe ${PROJECT_SOURCE_DIR}/testing/console_probe.cc)
 set_target_properties(console_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 target_link_libraries(console_probe PRIVATE common)
 make_wasm_program(console_probe)
+
+# The step modules, bin/NAME.steps.wasm, and the site table steps.json.
+include(${CMAKE_CURRENT_LIST_DIR}/Steps.cmake)

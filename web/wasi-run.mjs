@@ -14,14 +14,29 @@
 // separated by commas, the first for the program's first reading, the next
 // for the next, the last from then on.
 //
+// A step module (bin/NAME.steps.wasm, web/steps/) imports three functions
+// more: exercices.step before each statement, whose answer says what the
+// program does there, exercices.variables, which receives the variables, and
+// exercices.pause. By default every step goes on at once. EXERCICES_STEPS
+// gives another answer at every step: "report" asks for the variables, which
+// are then read and checked (web/steps/records.mjs); "pause" asks for them
+// and for a pause, which suspends the program through asyncify as the page
+// does, and resumes it at once. EXERCICES_STEPS_SHOW=FILE:LINE[:N] asks for
+// the variables at the Nth step (the first by default) on that line of that
+// source, which the site table steps.json, beside the module's folder, tells.
+// EXERCICES_STEPS_LOG=PATH writes to PATH at the end, in JSON, how many steps,
+// reports and pauses the run made, and the frames shown.
+//
 // The global process, not the module node:process: importing the module
 // reads every property of process, standard input among them, which opens
 // descriptor 0 as a stream and makes it non-blocking, so that a read of the
 // program would find no input instead of waiting for it.
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 
 import { utcOffset } from './local-time.mjs';
+import { decodeRecords } from './steps/records.mjs';
 
 // Node warns on standard error that its WASI is experimental; the program's
 // standard error must hold only what the program writes. The module is
@@ -58,7 +73,65 @@ function cLibraryUtcOffset(seconds) {
     return (sign === '-' ? -1 : 1) * (Number(hours) * 3600 + Number(minutes) * 60 + Number(secs));
 }
 
-const imports = { ...wasi.getImportObject(), exercices: { utc_offset: cLibraryUtcOffset } };
+const stepAnswers = { '': 0, report: 1, pause: 3 };
+const stepAnswer = stepAnswers[process.env.EXERCICES_STEPS ?? ''];
+if (stepAnswer === undefined) {
+    process.stderr.write('wasi-run.mjs: EXERCICES_STEPS is report, pause or empty\n');
+    process.exit(2);
+}
+
+// The sites of the step asked for by EXERCICES_STEPS_SHOW, and which of their
+// steps it is.
+function shownSites(request) {
+    const [, file, line, occurrence = '1'] = /^(.*?):(\d+)(?::(\d+))?$/.exec(request) ?? [];
+    if (file === undefined) throw new Error(`EXERCICES_STEPS_SHOW=${request} is not FILE:LINE[:N]`);
+    const table = JSON.parse(readFileSync(join(dirname(path), '..', 'steps.json'), 'utf8'));
+    const sites = new Set();
+    table.sites.forEach(([index, first], site) => {
+        if (table.files[index] === file && first === Number(line)) sites.add(site);
+    });
+    return { sites, occurrence: Number(occurrence), seen: 0 };
+}
+const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW) : null;
+
+const UNWINDING = 1;
+const REWINDING = 2;
+// The size of the buffer that the programs export as exercices_asyncify_data.
+const ASYNCIFY_DATA_SIZE = 65536;
+
+const tally = { steps: 0, reports: 0, pauses: 0, shown: null };
+let showing = false;
+let exports;
+const steps = {
+    step(site) {
+        tally.steps++;
+        if (shown !== null && shown.sites.has(site) && ++shown.seen === shown.occurrence) {
+            showing = true;
+            return stepAnswer | 1;
+        }
+        return stepAnswer;
+    },
+    variables(records, count) {
+        tally.reports++;
+        const frames = decodeRecords(exports.memory, records, count);
+        if (showing) tally.shown = frames;
+        showing = false;
+    },
+    // Suspends the program, as the page does, or on the rewind that resumes
+    // it, lets it go on.
+    pause() {
+        if (exports.asyncify_get_state() === REWINDING) {
+            exports.asyncify_stop_rewind();
+            return;
+        }
+        tally.pauses++;
+        const data = exports.exercices_asyncify_data.value;
+        new Int32Array(exports.memory.buffer, data, 2).set([data + 8, data + ASYNCIFY_DATA_SIZE]);
+        exports.asyncify_start_unwind(data);
+    },
+};
+
+const imports = { ...wasi.getImportObject(), exercices: { utc_offset: cLibraryUtcOffset, ...steps } };
 
 let memory;
 if (process.env.FIXED_CLOCK !== undefined) {
@@ -83,12 +156,27 @@ try {
     process.exit(127);
 }
 const instance = new WebAssembly.Instance(module, imports);
+exports = instance.exports;
 memory = instance.exports.memory;
+// _start again after each pause, which has unwound the program's calls, to
+// rewind them.
+const start = () => {
+    for (;;) {
+        exports._start();
+        if (exports.asyncify_get_state === undefined || exports.asyncify_get_state() !== UNWINDING) return;
+        exports.asyncify_stop_unwind();
+        exports.asyncify_start_rewind(exports.exercices_asyncify_data.value);
+    }
+};
 try {
-    process.exitCode = wasi.start(instance);
+    process.exitCode = wasi.start({ exports: { memory, _start: start } });
 } catch (error) {
     // A trap (abort(), an unreachable instruction) ends the program as a
     // signal ends a native one: abort's SIGABRT gives 128 + 6.
     process.stderr.write(`wasi-run.mjs: ${path}: ${error.message}\n`);
     process.exitCode = 134;
+}
+if (process.env.EXERCICES_STEPS_LOG) {
+    const json = JSON.stringify(tally, (key, value) => (typeof value === 'bigint' ? String(value) : value));
+    writeFileSync(process.env.EXERCICES_STEPS_LOG, json + '\n');
 }
