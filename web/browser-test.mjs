@@ -416,7 +416,7 @@ try {
       await check(`${browser.name}: motif2's answer stays in view`, () => motifAnswerInView(browser, server.url));
       await check(`${browser.name}: the argument field`, () => argumentField(browser, server.url));
       await check(`${browser.name}: triFus.f3 out of date once an input is edited`, () => staleOutput(browser, server.url));
-      for (const [title, test] of stepChecks) await check(`${browser.name}: ${title}`, () => test(browser, server.url));
+      for (const [title, test] of stepChecks) await check(`${browser.name}: ${title}`, () => test(browser, server.url, site));
     } finally {
       await browser.close();
     }

@@ -112,7 +112,7 @@ function listing(file) {
   return lines
     .map(
       (pieces, index) =>
-        `<div class="line" data-file="${escape(file)}" data-line="${index + 1}"><button type="button" class="line-number" tabindex="-1" aria-pressed="false" aria-label="Marquer la ligne ${index + 1}">${index + 1}</button><code>${pieces.join("") || " "}</code></div>`,
+        `<div class="line" data-file="${escape(file)}" data-line="${index + 1}"><button type="button" class="line-number" tabindex="-1" aria-pressed="false" aria-label="Marquer la ligne ${index + 1} de ${escape(file)}">${index + 1}</button><code>${pieces.join("") || " "}</code></div>`,
     )
     .join("\n");
 }
@@ -136,6 +136,7 @@ function head(title) {
 <link rel="icon" href="data:,">
 <link rel="stylesheet" href="lib/xterm/xterm.css">
 <link rel="stylesheet" href="site/style.css">
+<link rel="stylesheet" href="site/pictures.css">
 </head>`;
 }
 
@@ -284,7 +285,9 @@ fs.mkdirSync(path.join(site, "site"), { recursive: true });
 const xterm = path.join(web, "node_modules/@xterm/xterm");
 if (!fs.existsSync(xterm)) fail(`${xterm} is missing: run npm ci --prefix web`);
 fs.copyFileSync(path.join(xterm, "css/xterm.css"), path.join(site, "lib/xterm/xterm.css"));
-fs.copyFileSync(path.join(web, "site/style.css"), path.join(site, "site/style.css"));
+for (const name of fs.readdirSync(path.join(web, "site")).filter((name) => name.endsWith(".css"))) {
+  fs.copyFileSync(path.join(web, "site", name), path.join(site, "site", name));
+}
 // The page's modules and the libraries they import, as one classic script,
 // with the libraries' licences beside it.
 await esbuild.build({

@@ -1,2 +1,291 @@
-// The step mode's checks, each [title, test(browser, url)].
-export const stepChecks = [];
+// The browser test's checks of the step mode ("Pas à pas") and of the
+// pictures drawn at each step, each [title, test(browser, url, site)], run in
+// Chromium by web/browser-test.mjs. They read what a student sees: the line
+// marked as the current step, the step counter, the "Variables" region and
+// the picture's elements and text alternative.
+
+import assert from "node:assert/strict";
+
+const timeout = 10000;
+
+const counter = (tab) => tab.evaluate(() => document.getElementById("step-counter").textContent);
+const currentLine = (tab) =>
+  tab.evaluate(() => {
+    const line = document.querySelector('.source .line[aria-current="step"]');
+    return line ? `${line.dataset.file}:${line.dataset.line}` : null;
+  });
+
+// Waits until the run is paused before step n.
+async function pausedAt(tab, n) {
+  try {
+    await tab.waitFor(
+      (n) => window.programPage.state === "paused" && document.getElementById("step-counter").textContent === `étape ${n}`,
+      n,
+      timeout,
+    );
+  } catch {
+    throw new Error(`the run never paused at step ${n} (${await counter(tab)}, state ${await tab.evaluate(() => window.programPage.state)})`);
+  }
+}
+
+async function endedSteps(tab) {
+  await tab.waitFor(() => window.programPage.state === "ended" && /fin du programme/.test(document.getElementById("step-counter").textContent), null, timeout);
+}
+
+// The value the "Variables" region shows for name, in the innermost frame
+// that has it.
+async function shownValue(tab, name) {
+  const rows = await tab.page.getByRole("region", { name: "Variables" }).getByRole("row").allInnerTexts();
+  const found = rows.reverse().find((row) => row.split("\t")[0] === name);
+  assert.ok(found, `the Variables region shows ${name}`);
+  return found.split("\t")[1].replace(/\s*\(vient de changer\)/, "").trim();
+}
+
+async function openSteps(browser, url, program) {
+  const tab = await browser.open(`${url}/${program}.html`);
+  await tab.waitFor(() => window.programPage?.runs === 1 && !["loading", "running"].includes(window.programPage.state), null, timeout);
+  return tab;
+}
+
+// The first steps of doublement1 mark its lines in order, and the step
+// counter follows.
+async function firstSteps(browser, url) {
+  const tab = await openSteps(browser, url, "doublement1");
+  try {
+    await tab.click("Pas à pas");
+    const expected = [15, 16, 16, 17, 18, 16, 16, 17];
+    const seen = [];
+    for (let step = 1; step <= expected.length; step++) {
+      await pausedAt(tab, step);
+      seen.push(Number((await currentLine(tab)).split(":")[1]));
+      if (step < expected.length) await tab.click("Suivant");
+    }
+    assert.deepEqual(seen, expected, "the lines of the first steps (PUISS = 1, the loop's start and test, its body, its step and test)");
+    assert.equal(await currentLine(tab), "doublement/doublement1.cc:17");
+    assert.deepEqual(tab.problems, []);
+  } finally {
+    await tab.close();
+  }
+}
+
+// A variable's value at a step, and again after going forward and back.
+async function backAgain(browser, url) {
+  const tab = await openSteps(browser, url, "doublement1");
+  try {
+    await tab.click("Pas à pas");
+    for (let step = 1; step < 12; step++) {
+      await pausedAt(tab, step);
+      await tab.click("Suivant");
+    }
+    await pausedAt(tab, 12);
+    assert.equal(await shownValue(tab, "PUISS"), "4");
+    assert.equal(await shownValue(tab, "I"), "3");
+    await tab.click("Suivant");
+    await pausedAt(tab, 13);
+    assert.equal(await shownValue(tab, "PUISS"), "8", "PUISS doubled");
+    await tab.click("Précédent");
+    await pausedAt(tab, 12);
+    assert.equal(await shownValue(tab, "PUISS"), "4", "PUISS back to its value at step 12");
+    assert.equal(await currentLine(tab), "doublement/doublement1.cc:17");
+    const screen = await tab.evaluate(() => window.programPage.screen());
+    assert.deepEqual(screen, [" 1         2", " 2         4"], "the terminal shows the output up to step 12");
+  } finally {
+    await tab.close();
+  }
+}
+
+// "Continuer" stops at a line marked by clicking its number.
+async function markedLine(browser, url) {
+  const tab = await openSteps(browser, url, "doublement1");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    await tab.page.getByRole("button", { name: "Marquer la ligne 18 de doublement/doublement1.cc", exact: true }).click();
+    await tab.click("Continuer");
+    await pausedAt(tab, 5);
+    assert.equal(await currentLine(tab), "doublement/doublement1.cc:18");
+    assert.equal(await shownValue(tab, "I"), "1");
+    await tab.click("Continuer");
+    await pausedAt(tab, 9);
+    assert.equal(await shownValue(tab, "I"), "2");
+    await tab.page.getByRole("button", { name: "Marquer la ligne 18 de doublement/doublement1.cc", exact: true }).click();
+    await tab.click("Continuer");
+    await endedSteps(tab);
+  } finally {
+    await tab.close();
+  }
+}
+
+// A dialogue in the step mode: the program reads where it asks, stepping
+// and typing together.
+async function stepDialogue(browser, url) {
+  const tab = await openSteps(browser, url, "produits1");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    await tab.click("Continuer");
+    await tab.waitFor(() => window.programPage.state === "waiting", null, timeout);
+    await tab.focusTerminal();
+    await tab.type("douze");
+    await tab.press("Enter");
+    await tab.waitFor(() => window.programPage.state === "waiting" && window.programPage.waits === 2, null, timeout);
+    await tab.type("7");
+    await tab.press("Enter");
+    await endedSteps(tab);
+    const stdout = await tab.evaluate(() => window.programPage.stdout);
+    assert.match(stdout, / nombre incorrect\. Redonner un nombre ENTIER /);
+    assert.match(stdout, / Table de 7\n/);
+    assert.match(stdout, /\n10 fois 7 = {4}70\n$/);
+  } finally {
+    await tab.close();
+  }
+}
+
+// A merge page with edited files: the variables name the lines in hand, and
+// the picture marks the same ones.
+async function mergeSteps(browser, url) {
+  const tab = await openSteps(browser, url, "interclassement2");
+  try {
+    await tab.fill("triFus.f1", "1 abricot\n3 melon\n");
+    await tab.fill("triFus.f2", "2 banane\n4 kiwi\n");
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    // On to the comparison of the merge loop, twice.
+    const comparison = tab.page.getByRole("button", { name: "Marquer la ligne 122 de interclassement/interclassement2.cc", exact: true });
+    await comparison.click();
+    const held = () =>
+      tab.evaluate(() => [...document.querySelectorAll("#picture .input-line.held")].map((node) => `${node.dataset.file}:${node.dataset.line}`));
+    await tab.click("Continuer");
+    await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122, null, timeout);
+    assert.equal(await shownValue(tab, "ligne1"), '"1 abricot"');
+    assert.equal(await shownValue(tab, "ligne2"), '"2 banane"');
+    assert.deepEqual(await held(), ["1:1", "2:1"], "the picture marks the lines that ligne1 and ligne2 hold");
+    await tab.click("Continuer");
+    await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122 && window.programPage.step.step > 1, null, timeout);
+    await tab.waitFor(() => document.getElementById("variables").innerText.includes("3 melon"), null, timeout);
+    assert.equal(await shownValue(tab, "nbl1"), "2");
+    assert.deepEqual(await held(), ["1:2", "2:1"], "the picture follows ligne1 to line 2 of triFus.f1");
+    await comparison.click();
+    await tab.click("Continuer");
+    await endedSteps(tab);
+    assert.equal(
+      await tab.evaluate(() => document.getElementById("output-file").textContent),
+      " (fic1) 1 abricot\n (fic2) 2 banane\n (fic2) 4 kiwi\n (fic1) 3 melon\n",
+    );
+    const written = await tab.evaluate(() => [...document.querySelectorAll("#picture .written")].map((node) => node.dataset.tag.trim()));
+    assert.deepEqual(written, ["(fic1)", "(fic2)", "(fic2)", "(fic1)"], "the picture shows the four lines written, by origin");
+  } finally {
+    await tab.close();
+  }
+}
+
+// repartition1's chart at the end: three machines each filled to the
+// minimal duration, the task cut by the wrap-around on two of them.
+async function repartitionPicture(browser, url) {
+  const tab = await openSteps(browser, url, "repartition1");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    await tab.click("Continuer");
+    await endedSteps(tab);
+    const portions = await tab.evaluate(() =>
+      [...document.querySelectorAll("#picture .portion")].map((node) => ({
+        machine: Number(node.dataset.machine),
+        task: Number(node.dataset.task),
+        start: Number(node.dataset.start),
+        end: Number(node.dataset.end),
+      })),
+    );
+    const bound = Number(await shownValue(tab, "DUREEMIN"));
+    assert.equal(bound, 8);
+    for (const machine of [1, 2, 3]) {
+      const own = portions.filter((portion) => portion.machine === machine);
+      assert.equal(Math.max(...own.map((portion) => portion.end)), bound, `machine ${machine} is filled to ${bound}`);
+    }
+    const cut = [...new Set(portions.map((portion) => portion.task))].filter(
+      (task) => new Set(portions.filter((portion) => portion.task === task).map((portion) => portion.machine)).size === 2,
+    );
+    assert.deepEqual(cut, [4], "task 4 is on two machines");
+    const label = await tab.page.getByRole("img").first().getAttribute("aria-label");
+    assert.match(label, /Machine 1/);
+  } finally {
+    await tab.close();
+  }
+}
+
+// motif2 at the step where the pattern is found: the pattern under the text
+// at position 33, every pair compared equal.
+async function motifPicture(browser, url) {
+  const tab = await openSteps(browser, url, "motif2");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    // The step where recherche returns its result: j has passed M.
+    await tab.page.getByRole("button", { name: "Marquer la ligne 22 de motif/recherche.cc", exact: true }).click();
+    await tab.click("Continuer");
+    await tab.waitFor(() => window.programPage.state === "paused", null, timeout);
+    assert.equal(await currentLine(tab), "motif/recherche.cc:22");
+    assert.equal(await shownValue(tab, "j"), "6");
+    assert.equal(await shownValue(tab, "i"), "38");
+    const cells = await tab.evaluate(() =>
+      [...document.querySelectorAll("#picture .pattern-cell")].map((node) => [Number(node.dataset.position), node.classList.contains("equal")]),
+    );
+    assert.deepEqual(cells, [33, 34, 35, 36, 37].map((position) => [position, true]), "STING under positions 33 to 37, each pair equal");
+    const ruledOut = await tab.evaluate(() => document.querySelectorAll("#picture .text-cell.ruled-out").length);
+    assert.equal(ruledOut, 32, "the positions before 33 are ruled out");
+  } finally {
+    await tab.close();
+  }
+}
+
+// plusGrand1 at the end: the greatest bars marked, the count right.
+async function plusGrandPicture(browser, url) {
+  const tab = await openSteps(browser, url, "plusGrand1");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    await tab.click("Continuer");
+    await endedSteps(tab);
+    const bars = await tab.evaluate(() =>
+      [...document.querySelectorAll("#picture .element")].map((node) => [Number(node.dataset.value), node.classList.contains("greatest")]),
+    );
+    const values = bars.map(([value]) => value);
+    const greatest = Math.max(...values);
+    assert.equal(bars.length, 15);
+    assert.deepEqual(bars.map(([, marked]) => marked), values.map((value) => value === greatest), "the greatest bars are marked");
+    assert.equal(Number(await shownValue(tab, "VALMAX")), greatest);
+    assert.equal(Number(await shownValue(tab, "NBMAX")), values.filter((value) => value === greatest).length);
+    const label = await tab.page.getByRole("img").first().getAttribute("aria-label");
+    assert.match(label, new RegExp(String(greatest)));
+  } finally {
+    await tab.close();
+  }
+}
+
+// The step mode of the site opened from disk.
+async function stepsFromDisk(browser, url, site) {
+  const tab = await browser.open(`file://${site}/doublement1.html`);
+  try {
+    await tab.waitFor(() => window.programPage?.state === "ended", null, timeout);
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    await tab.click("Suivant");
+    await pausedAt(tab, 2);
+    assert.equal(await currentLine(tab), "doublement/doublement1.cc:16");
+    assert.deepEqual(tab.problems, []);
+  } finally {
+    await tab.close();
+  }
+}
+
+export const stepChecks = [
+  ["the first steps of doublement1", firstSteps],
+  ["a value at a step, and again after Précédent", backAgain],
+  ["a marked line stops Continuer", markedLine],
+  ["a dialogue in the step mode (produits1)", stepDialogue],
+  ["the step mode of a merge page with edited files, and its picture", mergeSteps],
+  ["repartition1's chart at the end", repartitionPicture],
+  ["motif2's picture where the pattern is found", motifPicture],
+  ["plusGrand1's picture at the end", plusGrandPicture],
+  ["the step mode from disk", stepsFromDisk],
+];
