@@ -200,7 +200,7 @@ TEST(interclassement, WorkedExampleConsoleAsPrinted) {
 TEST(interclassement3, FlushesEachConsoleLine) {
     ScratchDirectory directory;
     ecrireExemples(directory);
-    const auto outcome = run({.program = "interclassement3", .directory = directory.path(), .countWrites = true});
+    const auto outcome = run({.program = "interclassement3", .directory = directory.path(), .connection = Connection::packetOutput});
     EXPECT_BYTES(comptes("interclassement3", 3, 5, 8), outcome.output);
     ASSERT_EQ(3u, outcome.writes.size());
     for (const auto& request : outcome.writes) {
