@@ -186,6 +186,13 @@ Session::Session(const Invocation& invocation)
     check(pid_ >= 0, "fork");
     if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
+        // The program starts with the signals as a shell leaves them, not as
+        // the driver has set them for itself: whether it dies of a reader
+        // that has gone is its own doing.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
         if (terminal_) {
             ::setsid();
             ::ioctl(in[0], TIOCSCTTY, 0);
