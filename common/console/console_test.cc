@@ -13,12 +13,19 @@ Outcome probe(std::vector<std::string> operations, std::string input = "") {
     return run({.program = "console_probe", .arguments = std::move(operations), .input = std::move(input)});
 }
 
+// Each write statement is one write request, and nothing else is: not even an
+// empty request for a buffer with nothing pending, at a flush or at the end of
+// the program.
 TEST(ConsoleOutput, EachWriteStatementIsOneWriteRequest) {
-    const auto outcome = run({.program = "console_probe",
-                              .arguments = {"int:0", "int:7", "int:-32768", "prompt"},
-                              .connection = Connection::packetOutput});
+    const auto outcome = runTraced({.program = "console_probe",
+                                    .arguments = {"int:0", "int:7", "int:-32768", "prompt"},
+                                    .connection = Connection::packetOutput});
     EXPECT_EQ((std::vector<std::string>{"0\n", "7\n", "-32768\n", "? "}), outcome.writes);
     EXPECT_EQ(0, outcome.status);
+    if (!outcome.requests)
+        GTEST_SKIP() << "the program's requests cannot be traced here (no ptrace, or it runs under an emulator or Node)";
+    EXPECT_EQ((std::vector<Request>{{2, 2}, {2, 2}, {7, 7}, {2, 2}}), outcome.requests->output);
+    EXPECT_EQ(std::vector<Request>{}, outcome.requests->error);
 }
 
 TEST(ConsoleOutput, AStatementLongerThanTheBufferGoesOutIn128ByteRequests) {
