@@ -108,12 +108,15 @@ const MergeCase mergeCases[] = {
      " (fic1) 1 abricot\n (fic2) 4 banane\n (fic1) 3 melon\n", 2, 1, 3},
     {"BlankLine", "interclassement2", "1 abricot\n\n3 melon\n", "4 banane\n",
      " (fic1) 1 abricot\n (fic1) \n (fic2) 4 banane\n (fic1) 3 melon\n", 3, 1, 4},
-    // A blank line copied after the other file has ended: interclassement2
-    // writes and counts it; interclassement3 neither writes nor counts a blank
-    // current line, even the one that is left when the other file is empty.
+    // A blank line copied after the other file has ended, from either file:
+    // interclassement2 writes and counts it; interclassement3 neither writes
+    // nor counts a blank current line, even the one that is left when the
+    // other file is empty.
     {"BlankLineCopiedAfterTheEnd", "interclassement3", "1 a\n", "2 b\n\n", " (fic1) 1 a\n (fic2) 2 b\n", 1, 1, 2},
     {"BlankLineCopiedAfterTheEnd", "interclassement2", "1 a\n", "2 b\n\n",
      " (fic1) 1 a\n (fic2) 2 b\n [fic2] \n", 1, 2, 3},
+    {"BlankLineOfFile1CopiedAfterTheEnd", "interclassement3", "1 a\n\n", "", " (fic1) 1 a\n", 1, 0, 1},
+    {"BlankLineOfFile1CopiedAfterTheEnd", "interclassement2", "1 a\n\n", "", " (fic1) 1 a\n [fic1] \n", 2, 0, 2},
     {"File1EmptyFile2BeginsBlank", "interclassement3", "", "\n1 b\n", " [fic2] 1 b\n", 0, 1, 1},
     {"File1EmptyFile2BeginsBlank", "interclassement2", "", "\n1 b\n", " (fic2) \n [fic2] 1 b\n", 0, 2, 2},
     {"File2EmptyFile1BeginsBlank", "interclassement3", "\n1 b\n", "", " [fic1] 1 b\n", 1, 0, 1},
