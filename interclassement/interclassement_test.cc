@@ -270,19 +270,33 @@ TEST(interclassement, OutputThatIsAnInput) {
     }
 }
 
-// A full disk is a failure, not a merge with lines missing.
+// A full disk is a failure, not a merge with lines missing. The write may fail
+// at the close, the lines still in the output's buffer, or before: a line that
+// fills the buffer exactly but for its line end (the C library makes the
+// buffer the size of the device's blocks) fails as the line end goes in, and
+// leaves the close nothing to write and see fail.
 TEST(interclassement, OutputThatCannotBeWritten) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0) GTEST_SKIP() << "no /dev/full";
     if (programsRunByNode())
         GTEST_SKIP() << "WASI does not follow a link that leads out of the working directory, here to /dev/full";
+    const auto buffer = static_cast<std::size_t>(full.st_blksize);
+    const std::string fillsTheBuffer = "1 " + std::string(buffer - std::string(" (fic1) 1 ").size(), '0') + "\n";
+    const struct {
+        const char* name;
+        std::string f1, f2;
+    } inputs[] = {{"the examples", exempleF1, exempleF2}, {"a line that fills the buffer", fillsTheBuffer, ""}};
     for (const std::string program : {"interclassement3", "interclassement2"}) {
-        SCOPED_TRACE(program);
-        ScratchDirectory directory;
-        ecrireExemples(directory);
-        std::filesystem::create_symlink("/dev/full", directory.path() / "triFus.f3");
-        const auto outcome = run({.program = program, .directory = directory.path()});
-        echecAttendu(outcome, program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur "
-                                                    "le disque)\n"_latin1));
+        for (const auto& input : inputs) {
+            SCOPED_TRACE(program + " with " + input.name);
+            ScratchDirectory directory;
+            directory.write("triFus.f1", input.f1);
+            directory.write("triFus.f2", input.f2);
+            std::filesystem::create_symlink("/dev/full", directory.path() / "triFus.f3");
+            const auto outcome = run({.program = program, .directory = directory.path()});
+            echecAttendu(outcome, program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur "
+                                                        "le disque)\n"_latin1));
+        }
     }
 }
 
