@@ -55,7 +55,7 @@ struct NameCase {
     const char* label;
     std::string input;
     std::string name;  // as it follows " au revoir "
-    bool closedInput = false;
+    Connection connection = Connection::pipes;
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
@@ -72,7 +72,7 @@ const NameCase nameCases[] = {
     {"Name300CharactersKeeps249", std::string(300, 'x') + "\n", std::string(249, 'X')},
     {"EmptyLine", "\n", "\n"},
     {"EmptyInputGreetsAnEmptyName", "", ""},
-    {"ClosedInputGreetsAnEmptyName", "", "", true},
+    {"ClosedInputGreetsAnEmptyName", "", "", Connection::closedInput},
 };
 
 class accueil2 : public ::testing::TestWithParam<NameCase> {};
@@ -81,7 +81,7 @@ TEST_P(accueil2, GreetsTheNameInCapitals) {
     const NameCase& c = GetParam();
     const auto before = std::time(nullptr);
     const auto outcome =
-        run({.program = "accueil2", .input = c.input, .closedInput = c.closedInput, .environment = {"TZ=UTC"}});
+        run({.program = "accueil2", .input = c.input, .connection = c.connection, .environment = {"TZ=UTC"}});
     const auto after = std::time(nullptr);
     expectGreeting(outcome, before, after, 0, c.name);
 }

@@ -19,7 +19,7 @@ const std::string powersOfTwo =
     "10      1024\n";
 
 TEST(doublement1, PrintsTwoToTheOneUpToTwoToTheTenOneWriteRequestPerLine) {
-    const auto outcome = run({.program = "doublement1", .countWrites = true});
+    const auto outcome = run({.program = "doublement1", .connection = Connection::packetOutput});
     EXPECT_BYTES(powersOfTwo, outcome.output);
     EXPECT_EQ(130u, outcome.output.size());
     EXPECT_EQ("", outcome.error);

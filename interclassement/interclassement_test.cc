@@ -117,12 +117,15 @@ const MergeCase mergeCases[] = {
      " (fic1) 1 abricot\n (fic2) 4 banane\n (fic1) 3 melon\n", 2, 1, 3},
     {"BlankLine", "interclassement2", "1 abricot\n\n3 melon\n", "4 banane\n",
      " (fic1) 1 abricot\n (fic1) \n (fic2) 4 banane\n (fic1) 3 melon\n", 3, 1, 4},
-    // A blank line copied after the other file has ended: interclassement2
-    // writes and counts it; interclassement3 neither writes nor counts a blank
-    // current line, even the one that is left when the other file is empty.
+    // A blank line copied after the other file has ended, from either file:
+    // interclassement2 writes and counts it; interclassement3 neither writes
+    // nor counts a blank current line, even the one that is left when the
+    // other file is empty.
     {"BlankLineCopiedAfterTheEnd", "interclassement3", "1 a\n", "2 b\n\n", " (fic1) 1 a\n (fic2) 2 b\n", 1, 1, 2},
     {"BlankLineCopiedAfterTheEnd", "interclassement2", "1 a\n", "2 b\n\n",
      " (fic1) 1 a\n (fic2) 2 b\n [fic2] \n", 1, 2, 3},
+    {"BlankLineOfFile1CopiedAfterTheEnd", "interclassement3", "1 a\n\n", "", " (fic1) 1 a\n", 1, 0, 1},
+    {"BlankLineOfFile1CopiedAfterTheEnd", "interclassement2", "1 a\n\n", "", " (fic1) 1 a\n [fic1] \n", 2, 0, 2},
     {"File1EmptyFile2BeginsBlank", "interclassement3", "", "\n1 b\n", " [fic2] 1 b\n", 0, 1, 1},
     {"File1EmptyFile2BeginsBlank", "interclassement2", "", "\n1 b\n", " (fic2) \n [fic2] 1 b\n", 0, 2, 2},
     {"File2EmptyFile1BeginsBlank", "interclassement3", "\n1 b\n", "", " [fic1] 1 b\n", 1, 0, 1},
@@ -209,7 +212,7 @@ TEST(interclassement, WorkedExampleConsoleAsPrinted) {
 TEST(interclassement3, FlushesEachConsoleLine) {
     ScratchDirectory directory;
     ecrireExemples(directory);
-    const auto outcome = run({.program = "interclassement3", .directory = directory.path(), .countWrites = true});
+    const auto outcome = run({.program = "interclassement3", .directory = directory.path(), .connection = Connection::packetOutput});
     EXPECT_BYTES(comptes("interclassement3", 3, 5, 8), outcome.output);
     ASSERT_EQ(3u, outcome.writes.size());
     for (const auto& request : outcome.writes) {
@@ -276,19 +279,33 @@ TEST(interclassement, OutputThatIsAnInput) {
     }
 }
 
-// A full disk is a failure, not a merge with lines missing.
+// A full disk is a failure, not a merge with lines missing. The write may fail
+// at the close, the lines still in the output's buffer, or before: a line that
+// fills the buffer exactly but for its line end (the C library makes the
+// buffer the size of the device's blocks) fails as the line end goes in, and
+// leaves the close nothing to write and see fail.
 TEST(interclassement, OutputThatCannotBeWritten) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0) GTEST_SKIP() << "no /dev/full";
     if (programsRunByNode())
         GTEST_SKIP() << "WASI does not follow a link that leads out of the working directory, here to /dev/full";
+    const auto buffer = static_cast<std::size_t>(full.st_blksize);
+    const std::string fillsTheBuffer = "1 " + std::string(buffer - std::string(" (fic1) 1 ").size(), '0') + "\n";
+    const struct {
+        const char* name;
+        std::string f1, f2;
+    } inputs[] = {{"the examples", exempleF1, exempleF2}, {"a line that fills the buffer", fillsTheBuffer, ""}};
     for (const std::string program : {"interclassement3", "interclassement2"}) {
-        SCOPED_TRACE(program);
-        ScratchDirectory directory;
-        ecrireExemples(directory);
-        std::filesystem::create_symlink("/dev/full", directory.path() / "triFus.f3");
-        const auto outcome = run({.program = program, .directory = directory.path()});
-        echecAttendu(outcome, program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur "
-                                                    "le disque)\n"_latin1));
+        for (const auto& input : inputs) {
+            SCOPED_TRACE(program + " with " + input.name);
+            ScratchDirectory directory;
+            directory.write("triFus.f1", input.f1);
+            directory.write("triFus.f2", input.f2);
+            std::filesystem::create_symlink("/dev/full", directory.path() / "triFus.f3");
+            const auto outcome = run({.program = program, .directory = directory.path()});
+            echecAttendu(outcome, program + std::string(" : erreur d'écriture sur triFus.f3 (plus de place sur "
+                                                        "le disque)\n"_latin1));
+        }
     }
 }
 

@@ -18,7 +18,10 @@ const std::string twelve1 =
 struct Case {
     const char* name;
     std::string input;
-    std::vector<long long> reads;  // the result of each read request on descriptor 0
+    // The read requests on descriptor 0. Each asks for the 128 bytes of the
+    // input buffer, which decide what the program leaves of a shared input
+    // for the commands that read it next.
+    std::vector<Request> reads;
     std::string output;
     int status;
 };
@@ -32,25 +35,25 @@ class PipedInput : public testing::TestWithParam<Case> {};
 // drops.
 TEST_P(PipedInput, AsksForNoMoreInputOnceItHasEnded) {
     const auto& c = GetParam();
-    const auto outcome = run({.program = "monnaie1", .input = c.input, .traceInputReads = true});
+    const auto outcome = runTraced({.program = "monnaie1", .input = c.input});
     EXPECT_BYTES(prompt + c.output, outcome.output);
     EXPECT_EQ(c.status, outcome.status);
-    if (!outcome.inputReads)
+    if (!outcome.requests)
         GTEST_SKIP() << "the program's reads cannot be traced here (no ptrace, or it runs under an emulator or Node)";
-    EXPECT_EQ(c.reads, *outcome.inputReads);
+    EXPECT_EQ(c.reads, outcome.requests->input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Monnaie1, PipedInput,
     testing::Values(
-        Case{"NothingTyped", "", {0}, runError106, 106},
-        Case{"OnlyEmptyLines", "\n\n", {2, 0}, runError106, 106},
-        Case{"LoneSign", "-", {1, 0}, runError106, 106},
-        Case{"NumberEndingInAPoint", "12.", {3, 0}, runError106, 106},
-        Case{"ExponentWithoutDigits", "1e", {2, 0}, runError106, 106},
-        Case{"NumberWithoutLineEnd", "100", {3, 0}, hundred1, 0},
-        Case{"NumberWithFractionAndExponent", "1.0e2", {5, 0}, hundred1, 0},
-        Case{"NumberAndLineEnd", "100\n", {4}, hundred1, 0}),
+        Case{"NothingTyped", "", {{128, 0}}, runError106, 106},
+        Case{"OnlyEmptyLines", "\n\n", {{128, 2}, {128, 0}}, runError106, 106},
+        Case{"LoneSign", "-", {{128, 1}, {128, 0}}, runError106, 106},
+        Case{"NumberEndingInAPoint", "12.", {{128, 3}, {128, 0}}, runError106, 106},
+        Case{"ExponentWithoutDigits", "1e", {{128, 2}, {128, 0}}, runError106, 106},
+        Case{"NumberWithoutLineEnd", "100", {{128, 3}, {128, 0}}, hundred1, 0},
+        Case{"NumberWithFractionAndExponent", "1.0e2", {{128, 5}, {128, 0}}, hundred1, 0},
+        Case{"NumberAndLineEnd", "100\n", {{128, 4}}, hundred1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What is typed at the terminal, and what monnaie1 then prints after the
@@ -71,7 +74,7 @@ class AtATerminal : public testing::TestWithParam<Typing> {};
 
 TEST_P(AtATerminal, EndsAsSoonAsTheInputAllows) {
     const auto& c = GetParam();
-    Session session({.program = "monnaie1", .terminal = true});
+    Session session({.program = "monnaie1", .connection = Connection::terminal});
     EXPECT_BYTES(prompt, session.readOutput(prompt.size()));
     session.send(c.typed);
     const auto outcome = session.finish();

@@ -245,7 +245,7 @@ TEST(Monnaie1, ThePromptReachesThePipeBeforeAnyInput) {
 }
 
 TEST(Monnaie1, WritesThePromptAndEachLineInOneRequest) {
-    const auto outcome = run({.program = "monnaie1", .input = "100\n", .countWrites = true});
+    const auto outcome = run({.program = "monnaie1", .input = "100\n", .connection = Connection::packetOutput});
     const auto line = hundred1.find('\n') + 1;
     EXPECT_EQ((std::vector<std::string>{prompt, hundred1.substr(0, line), hundred1.substr(line)}), outcome.writes);
 }

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(, plusGrand, ::testing::Values(plusGrand1, plusGrand2),
 constexpr std::uint32_t knownSecond = 1078650342;
 
 TEST(plusGrand1, PrintsTheDrawsOfAKnownSecondOneWriteRequestPerLine) {
-    const auto outcome = run({.program = "plusGrand1", .countWrites = true, .environment = clockAt(knownSecond)});
+    const auto outcome = run({.program = "plusGrand1", .connection = Connection::packetOutput, .environment = clockAt(knownSecond)});
     EXPECT_BYTES(R"( Le maximum dans le tableau est : 18
  et il apparait 1 fois.
  Pour vérification, voici les éléments du tableau : 

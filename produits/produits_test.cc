@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(produits1, EachPromptAndLineIsOneWriteRequest) {
-    const auto outcome = run({.program = "produits1", .input = "abc\n7\n", .countWrites = true});
+    const auto outcome = run({.program = "produits1", .input = "abc\n7\n", .connection = Connection::packetOutput});
     EXPECT_BYTES(produits1Dialogue, outcome.output);
     ASSERT_EQ(14u, outcome.writes.size());
     EXPECT_EQ(invite1, outcome.writes[0]);
@@ -184,7 +184,7 @@ class produits1AtATerminal : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(produits1AtATerminal, EndsAtTheFirstEndOfInput) {
     const auto& d = GetParam();
-    Session session({.program = "produits1", .terminal = true});
+    Session session({.program = "produits1", .connection = Connection::terminal});
     EXPECT_EQ(invite1, session.readOutput(invite1.size()));
     session.send(d.input);
     const auto outcome = session.finish();
@@ -202,10 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(produits, ClosedInputIsTheEndOfInput) {
-    const auto first = run({.program = "produits1", .closedInput = true});
+    const auto first = run({.program = "produits1", .connection = Connection::closedInput});
     EXPECT_BYTES(invite1 + " le nombre est \n" + tableOfMinus999, first.output);
     EXPECT_EQ(0, first.status);
-    const auto second = run({.program = "produits2", .closedInput = true});
+    const auto second = run({.program = "produits2", .connection = Connection::closedInput});
     EXPECT_BYTES(invite2 + "\n", second.output);
     EXPECT_EQ(1, second.status);
 }

@@ -49,7 +49,7 @@ TEST(repartition2, PrintsTheSchedule) {
 }
 
 TEST(repartition1, PrintsTheScheduleOneWriteRequestPerLine) {
-    const auto outcome = run({.program = "repartition1", .countWrites = true});
+    const auto outcome = run({.program = "repartition1", .connection = Connection::packetOutput});
     EXPECT_BYTES(repartition1Output(), outcome.output);
     EXPECT_EQ("", outcome.error);
     EXPECT_EQ(0, outcome.status);
@@ -69,7 +69,7 @@ TEST(repartition, IgnoreInputAndArguments) {
 }
 
 TEST(repartition1, RunsToItsEndWithOutputClosed) {
-    const auto outcome = run({.program = "repartition1", .closedOutput = true});
+    const auto outcome = run({.program = "repartition1", .connection = Connection::closedOutput});
     EXPECT_EQ(0, outcome.status);
     EXPECT_EQ("", outcome.error);
 }

@@ -41,60 +41,52 @@ void openTerminal(int& master, int& slave) {
     for (int fd : {master, slave}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// The reads of a traced program that has ended, as its tracer reported them
-// (testing/trace_reads.cc).
-std::optional<std::vector<long long>> readsReported(int report) {
-    std::string bytes;
-    char chunk[4096];
-    ::fcntl(report, F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = ::read(report, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
-    std::istringstream lines(bytes);
-    std::string first;
-    if (!std::getline(lines, first) || first != "traced") return std::nullopt;
-    std::vector<long long> reads;
-    for (long long result; lines >> result;) reads.push_back(result);
-    return reads;
+// The words that start a program in front of its path, as CMake computed
+// them: none for the native programs, the emulator in a cross build, Node and
+// web/wasi-run.mjs for the WebAssembly programs.
+const std::vector<std::string>& launcher() {
+    static const std::vector<std::string> words = {PROGRAM_LAUNCHER};
+    return words;
 }
 
-// The emulator that runs the programs in a cross build, or the runner of the
-// WebAssembly programs, its words separated by blanks; empty in a native
-// build.
-#ifndef PROGRAM_EMULATOR
-#define PROGRAM_EMULATOR ""
-#endif
-constexpr std::string_view emulator = PROGRAM_EMULATOR;
+// Under the emulator of a cross build, an environment entry for the dynamic
+// loader (LD_PRELOAD of a target library) must reach the program's loader,
+// not the emulator's own: the emulator is handed it (-E). Other entries go
+// through the environment, which the emulator passes on to the program (its
+// -E takes no value with a comma). The runner of the WebAssembly programs is
+// given no such entry (fixedClock).
+bool forTheLoader(const std::string& entry) { return programsEmulated() && entry.starts_with("LD_"); }
 
-// In a cross build the program runs under the emulator. An environment entry
-// for the dynamic loader (LD_PRELOAD of a target library) must then reach the
-// program's loader, not the emulator's own: the emulator is handed it (-E).
-// Other entries go through the environment, which the emulator passes on to
-// the program (its -E takes no value with a comma).
-bool forTheLoader(const std::string& entry) { return !emulator.empty() && entry.starts_with("LD_"); }
-
-// The descriptor on which a traced program's tracer reports its reads.
-constexpr int reportDescriptor = 3;
-
-// True when the program's reads are watched: the tracer follows only a
-// program that it starts itself, not one run by an emulator.
-bool traced(const Invocation& invocation) { return invocation.traceInputReads && emulator.empty(); }
-
-// The words that start the program: the emulator's first in a cross build,
-// the tracer's when its reads are watched.
-std::vector<std::string> commandLine(const std::string& path, const Invocation& invocation) {
-    std::vector<std::string> words;
-    if (traced(invocation))
-        words = {READ_TRACER, "count", std::to_string(reportDescriptor)};
-    std::istringstream emulatorWords{std::string(emulator)};
-    for (std::string word; emulatorWords >> word;) words.push_back(word);
+// The launcher's words, then the program's path and arguments.
+std::vector<std::string> commandLine(const Invocation& invocation) {
+    std::vector<std::string> words = launcher();
     for (const auto& entry : invocation.environment) {
         if (forTheLoader(entry)) {
             words.push_back("-E");
             words.push_back(entry);
         }
     }
-    words.push_back(path);
+    words.push_back(programPath(invocation.program));
     words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
     return words;
+}
+
+// The requests that testing/trace_reads recorded in its report, one a line
+// ("read 0 128 4": the call, the descriptor, the bytes asked for, the result);
+// no value when it wrote none, having been unable to trace the program.
+std::optional<Requests> requestsReported(const fs::path& report) {
+    std::ifstream lines(report);
+    if (!lines) return std::nullopt;
+    Requests requests;
+    std::string call;
+    int descriptor;
+    Request request;
+    while (lines >> call >> descriptor >> request.size >> request.result) {
+        if (call == "read" && descriptor == 0) requests.input.push_back(request);
+        if (call == "write" && descriptor == 1) requests.output.push_back(request);
+        if (call == "write" && descriptor == 2) requests.error.push_back(request);
+    }
+    return requests;
 }
 
 }  // namespace
@@ -133,8 +125,11 @@ std::vector<std::string> fixedClock(std::initializer_list<long long> seconds) {
         if (!list.empty()) list += ',';
         list += std::to_string(second);
     }
-    if (programsRunByNode()) return {"FIXED_CLOCK=" + list};
-    return {"LD_PRELOAD=" FIXED_CLOCK_LIBRARY, "FIXED_CLOCK=" + list,
+    // The runner of the WebAssembly programs reads FIXED_CLOCK itself; a
+    // native program has the library preloaded, which reads it.
+    constexpr std::string_view library = FIXED_CLOCK_LIBRARY;
+    if (library.empty()) return {"FIXED_CLOCK=" + list};
+    return {"LD_PRELOAD=" + std::string(library), "FIXED_CLOCK=" + list,
             // A sanitized program wants its runtime first among the libraries.
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
@@ -147,25 +142,15 @@ bool programsSanitized() {
 #endif
 }
 
-std::string programPath(const std::string& program) {
-#ifdef WASM_PROGRAM_DIR
-    return WASM_PROGRAM_DIR "/" + program + ".wasm";
-#else
-    return std::string(PROGRAM_DIR) + "/" + program;
-#endif
-}
+std::string programPath(const std::string& program) { return PROGRAM_DIR "/" + program + PROGRAM_SUFFIX; }
 
-bool programsEmulated() { return !emulator.empty(); }
+bool programsEmulated() { return !launcher().empty(); }
 
-bool programsRunByNode() {
-#ifdef WASM_PROGRAM_DIR
-    return true;
-#else
-    return false;
-#endif
-}
+bool programsRunByNode() { return PROGRAMS_RUN_BY_NODE; }
 
-Session::Session(const Invocation& invocation) : packets_(invocation.countWrites), terminal_(invocation.terminal) {
+Session::Session(const Invocation& invocation)
+    : packets_(invocation.connection == Connection::packetOutput),
+      terminal_(invocation.connection == Connection::terminal) {
     // Writing to a program that has already ended must fail, not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
 
@@ -176,7 +161,7 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
     }
 
     int in[2], out[2], err[2];
-    if (invocation.terminal) {
+    if (terminal_) {
         // The program holds the terminal twice and the driver its master
         // twice, so that each end closes as the pipes' ends do.
         openTerminal(in[1], in[0]);
@@ -191,10 +176,8 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
             check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
     }
     check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
-    int report[2] = {-1, -1};
-    if (traced(invocation)) check(::pipe2(report, O_CLOEXEC) == 0, "pipe");
 
-    std::vector<std::string> words = commandLine(programPath(invocation.program), invocation);
+    std::vector<std::string> words = commandLine(invocation);
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -203,15 +186,22 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
     check(pid_ >= 0, "fork");
     if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
-        if (invocation.terminal) {
+        // The program starts with the signals as a shell leaves them, not as
+        // the driver has set them for itself: whether it dies of a reader
+        // that has gone is its own doing.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (terminal_) {
             ::setsid();
             ::ioctl(in[0], TIOCSCTTY, 0);
         }
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
-        if (invocation.closedInput) ::close(0);
-        if (invocation.closedOutput) ::close(1);
+        if (invocation.connection == Connection::closedInput) ::close(0);
+        if (invocation.connection == Connection::closedOutput) ::close(1);
         if (invocation.addressSpaceLimit > 0) {
             const auto bytes = static_cast<rlim_t>(invocation.addressSpaceLimit);
             const rlimit limit{bytes, bytes};
@@ -229,19 +219,13 @@ Session::Session(const Invocation& invocation) : packets_(invocation.countWrites
             else if (!forTheLoader(entry))
                 ::putenv(const_cast<char*>(entry.c_str()));
         }
-        if (report[1] == reportDescriptor)
-            ::fcntl(report[1], F_SETFD, 0);
-        else if (report[1] >= 0)
-            ::dup2(report[1], reportDescriptor);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    if (report[1] >= 0) ::close(report[1]);
-    readReport_ = report[0];
-    if (invocation.outputReaderGone) {
+    if (invocation.connection == Connection::outputReaderGone) {
         ::close(out[0]);
         out[0] = -1;
     }
@@ -256,7 +240,7 @@ Session::~Session() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {input_, output_, error_, readReport_})
+    for (int fd : {input_, output_, error_})
         if (fd >= 0) ::close(fd);
 }
 
@@ -344,7 +328,6 @@ Outcome Session::finish() {
     }
     outcome_.output = output_bytes_;
     outcome_.status = status_;
-    if (readReport_ >= 0 && !running()) outcome_.inputReads = readsReported(readReport_);
     return outcome_;
 }
 
@@ -353,6 +336,25 @@ Outcome run(const Invocation& invocation) {
     session.send(invocation.input);
     return session.finish();
 }
+
+// The tracer runs as the program, the program's path and arguments after its
+// own, and writes its report into a directory of its own. It follows only a
+// program that it starts itself: in front of an emulator or Node it would
+// follow their requests, not the program's, so there the program runs
+// untraced.
+Outcome runTraced(Invocation invocation) {
+    if (programsEmulated()) return run(invocation);
+    const ScratchDirectory reports;
+    const fs::path report = reports.path() / "requests";
+    invocation.arguments.insert(invocation.arguments.begin(),
+                                {"record", report.string(), programPath(invocation.program)});
+    invocation.program = "trace_reads";
+    Outcome outcome = run(invocation);
+    outcome.requests = requestsReported(report);
+    return outcome;
+}
+
+void PrintTo(const Request& request, std::ostream* out) { *out << "{" << request.size << ", " << request.result << "}"; }
 
 std::string visible(std::string_view bytes) {
     std::string shown;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,46 +32,63 @@ private:
     std::filesystem::path path_;
 };
 
+// How the program's descriptors 0 and 1 are connected; standard error is
+// always a pipe.
+enum class Connection {
+    pipes,             // standard input and output are pipes
+    closedInput,       // descriptor 0 is closed, output a pipe
+    closedOutput,      // descriptor 1 is closed, input a pipe
+    outputReaderGone,  // descriptor 1 is a pipe whose reader has closed it
+    // Standard output is a packet socket, which keeps the boundaries of the
+    // program's write requests: Outcome::writes then holds one entry per
+    // request.
+    packetOutput,
+    // Standard input and output are a pseudo-terminal in canonical mode, with
+    // echo and output processing off so that the output holds the program's
+    // bytes. send() types on it ("\x04" is Ctrl-D), and closing the input
+    // does not end it: the program ends only by itself or when it is killed.
+    terminal,
+};
+
 struct Invocation {
-    std::string program;             // a program name: it is looked up in PROGRAM_DIR
+    std::string program;             // a program name: it is looked up among the programs under test
     std::vector<std::string> arguments;
     std::string input;               // written to standard input, which is then closed
     std::filesystem::path directory; // working directory; a fresh one when empty
-    bool closedInput = false;        // start with descriptor 0 closed
-    bool closedOutput = false;       // start with descriptor 1 closed
-    bool outputReaderGone = false;   // descriptor 1 is a pipe whose reader has closed it
-    // Standard output becomes a packet socket, which keeps the boundaries of
-    // the program's write requests: Outcome::writes then holds one entry per
-    // request.
-    bool countWrites = false;
+    Connection connection = Connection::pipes;
     std::vector<std::string> environment;  // extra NAME=value entries; a bare NAME removes that variable
     // Limits of the program's resources in bytes, 0 for none: its address
     // space (RLIMIT_AS), and the size of the files it writes (RLIMIT_FSIZE;
     // SIGXFSZ is then ignored, so that writing past it fails with EFBIG).
     std::uint64_t addressSpaceLimit = 0;
     std::uint64_t fileSizeLimit = 0;
-    // Standard input and output are a pseudo-terminal in canonical mode, with
-    // echo and output processing off so that the output holds the program's
-    // bytes; standard error stays a pipe. send() types on it ("\x04" is
-    // Ctrl-D), and closing the input does not end it: the program ends only by
-    // itself or when it is killed.
-    bool terminal = false;
-    // The read requests on descriptor 0 are watched from outside, by a tracer
-    // (ptrace): Outcome::inputReads then holds their results.
-    bool traceInputReads = false;
+};
+
+// A read or write request of a program as testing/trace_reads saw it: the
+// bytes asked for, and the result (the bytes moved, or -errno).
+struct Request {
+    long long size;
+    long long result;
+    bool operator==(const Request&) const = default;
+};
+void PrintTo(const Request& request, std::ostream* out);
+
+// A program's requests on its standard descriptors, each list in order.
+struct Requests {
+    std::vector<Request> input;   // reads on descriptor 0
+    std::vector<Request> output;  // writes on descriptor 1
+    std::vector<Request> error;   // writes on descriptor 2
 };
 
 struct Outcome {
     std::string output;
     std::string error;
     int status = -1;  // the exit status; 128 + the signal number when killed
-    std::vector<std::string> writes;
+    std::vector<std::string> writes;  // with Connection::packetOutput
     bool timedOut = false;
-    // With traceInputReads: the result of each read request on descriptor 0
-    // in order (the byte count, or -errno); no value at all when the driver
-    // cannot watch the program: no ptrace, or the program runs under an
-    // emulator or Node.
-    std::optional<std::vector<long long>> inputReads;
+    // From runTraced: the program's requests; no value when they cannot be
+    // traced: no ptrace, or the program runs under an emulator or Node.
+    std::optional<Requests> requests;
 };
 
 // The environment entries that make a program's successive readings of the
@@ -97,6 +115,10 @@ bool programsRunByNode();
 // Runs the program to its end (at most ten seconds, then it is killed).
 Outcome run(const Invocation& invocation);
 
+// Runs the program as run() does, under testing/trace_reads, which records its
+// requests (Outcome::requests).
+Outcome runTraced(Invocation invocation);
+
 // A program kept running while the test talks to it through pipes.
 class Session {
 public:
@@ -122,7 +144,6 @@ private:
     int input_ = -1;
     int output_ = -1;
     int error_ = -1;
-    int readReport_ = -1;
     bool packets_ = false;
     bool terminal_ = false;
     bool ended_ = false;

@@ -1,10 +1,12 @@
 // Runs a program with its system calls traced, in one of two modes:
 //
-//   trace_reads count REPORT PROGRAM [ARGUMENT...]
-//     writes to descriptor REPORT the result of each of the program's read
-//     requests on its standard input, one decimal number a line (the byte
-//     count, or -errno), after a first line "traced"; only "untraced" when
-//     the system does not let it trace the program, which then runs untraced.
+//   trace_reads record REPORT PROGRAM [ARGUMENT...]
+//     writes into the file REPORT, once the program has ended, its read
+//     requests on standard input and its write requests on standard output
+//     and error, one a line in order: the call, the descriptor, the bytes
+//     asked for and the result (the bytes moved, or -errno), as in
+//     "read 0 128 4". When the system does not let it trace the program, the
+//     program runs untraced and no REPORT is written.
 //   trace_reads fail FIRST LAST NAME PROGRAM [ARGUMENT...]
 //     makes the program's read requests on the file NAME fail with EIO: those
 //     numbered FIRST to LAST (from 1) among the requests on that file, or every
@@ -121,25 +123,35 @@ int follow(pid_t pid, Watcher& watcher) {
     return exitStatus(status);
 }
 
-struct InputReads : Watcher {
-    std::string report = "traced\n";
-    bool reading = false;
+struct Recording : Watcher {
+    std::string report;
+    std::string call;  // the request in progress, if it is one to record
     void entry(pid_t, const __ptrace_syscall_info& info) override {
-        reading = info.entry.nr == SYS_read && info.entry.args[0] == 0;
+        const auto descriptor = info.entry.args[0];
+        const bool read = info.entry.nr == SYS_read && descriptor == 0;
+        const bool write = info.entry.nr == SYS_write && (descriptor == 1 || descriptor == 2);
+        call.clear();
+        if (read || write)
+            call = (read ? "read " : "write ") + std::to_string(descriptor) + ' ' + std::to_string(info.entry.args[2]);
     }
     void exit(pid_t, const __ptrace_syscall_info& info) override {
-        if (reading) report += std::to_string(info.exit.rval) + '\n';
+        if (!call.empty()) report += call + ' ' + std::to_string(info.exit.rval) + '\n';
+        call.clear();
     }
 };
 
-int count(int report, char** program) {
+int record(const char* report, char** program) {
     int status = 0;
     const pid_t pid = start(program, true, status);
-    InputReads reads;
-    const int result = pid < 0 ? exitStatus(status) : follow(pid, reads);
-    if (pid < 0 || result < 0) reads.report = "untraced\n";
-    if (::write(report, reads.report.data(), reads.report.size()) != static_cast<ssize_t>(reads.report.size()))
+    if (pid < 0) return exitStatus(status);
+    Recording requests;
+    const int result = follow(pid, requests);
+    if (result < 0) return 126;
+    std::FILE* file = std::fopen(report, "w");
+    if (file == nullptr || std::fputs(requests.report.c_str(), file) < 0 || std::fclose(file) != 0) {
+        std::perror(report);
         return 126;
+    }
     return result;
 }
 
@@ -206,14 +218,10 @@ int fail(long, long, const char*, char**) { return untraceable; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::strcmp(argv[1], "count") == 0) {
-        const int report = std::atoi(argv[2]);
-        ::fcntl(report, F_SETFD, FD_CLOEXEC);
-        return count(report, argv + 3);
-    }
+    if (argc >= 4 && std::strcmp(argv[1], "record") == 0) return record(argv[2], argv + 3);
     if (argc >= 6 && std::strcmp(argv[1], "fail") == 0)
         return fail(std::atol(argv[2]), std::atol(argv[3]), argv[4], argv + 5);
-    std::fputs("usage: trace_reads count REPORT PROGRAM [ARGUMENT...]\n"
+    std::fputs("usage: trace_reads record REPORT PROGRAM [ARGUMENT...]\n"
                "       trace_reads fail FIRST LAST NAME PROGRAM [ARGUMENT...]\n",
                stderr);
     return 2;

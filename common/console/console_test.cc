@@ -13,14 +13,24 @@ Outcome probe(std::vector<std::string> operations, std::string input = "") {
     return run({.program = "console_probe", .arguments = std::move(operations), .input = std::move(input)});
 }
 
+// Each write statement is one write request, and nothing else is: not even an
+// empty request for a buffer with nothing pending, at a flush or at the end of
+// the program.
 TEST(ConsoleOutput, EachWriteStatementIsOneWriteRequest) {
-    const auto outcome = run({.program = "console_probe", .arguments = {"int:0", "int:7", "int:-32768", "prompt"}, .countWrites = true});
+    const auto outcome = runTraced({.program = "console_probe",
+                                    .arguments = {"int:0", "int:7", "int:-32768", "prompt"},
+                                    .connection = Connection::packetOutput});
     EXPECT_EQ((std::vector<std::string>{"0\n", "7\n", "-32768\n", "? "}), outcome.writes);
     EXPECT_EQ(0, outcome.status);
+    if (!outcome.requests)
+        GTEST_SKIP() << "the program's requests cannot be traced here (no ptrace, or it runs under an emulator or Node)";
+    EXPECT_EQ((std::vector<Request>{{2, 2}, {2, 2}, {7, 7}, {2, 2}}), outcome.requests->output);
+    EXPECT_EQ(std::vector<Request>{}, outcome.requests->error);
 }
 
 TEST(ConsoleOutput, AStatementLongerThanTheBufferGoesOutIn128ByteRequests) {
-    const auto outcome = run({.program = "console_probe", .arguments = {"long"}, .countWrites = true});
+    const auto outcome =
+        run({.program = "console_probe", .arguments = {"long"}, .connection = Connection::packetOutput});
     ASSERT_EQ(3u, outcome.writes.size());
     EXPECT_EQ(std::string(128, 'a'), outcome.writes[0]);
     EXPECT_EQ(std::string(127, 'a') + "b", outcome.writes[1]);
@@ -58,14 +68,14 @@ TEST(ConsoleInput, TheEndOfInputIsFinal) {
     const std::vector<std::string> operations = {"prompt", "line", "skip", "line", "skip", "real"};
     const std::string expected = "? [ab]\n[]\nRun time error  106 at 0x00000000\n";
 
-    const auto piped = run({.program = "console_probe", .arguments = operations, .input = "ab", .traceInputReads = true});
+    const auto piped = runTraced({.program = "console_probe", .arguments = operations, .input = "ab"});
     EXPECT_BYTES(expected, piped.output);
     EXPECT_EQ(106, piped.status);
-    if (piped.inputReads) {
-        EXPECT_EQ((std::vector<long long>{2, 0}), *piped.inputReads);
+    if (piped.requests) {
+        EXPECT_EQ((std::vector<Request>{{128, 2}, {128, 0}}), piped.requests->input);
     }
 
-    Session session({.program = "console_probe", .arguments = operations, .terminal = true});
+    Session session({.program = "console_probe", .arguments = operations, .connection = Connection::terminal});
     EXPECT_EQ("? ", session.readOutput(2));
     session.send("ab\x04\x04");
     const auto typed = session.finish();
@@ -75,12 +85,12 @@ TEST(ConsoleInput, TheEndOfInputIsFinal) {
 }
 
 TEST(ConsoleOutput, AProgramRunsToItsEndWhenItsOutputCannotBeWritten) {
-    for (const bool readerGone : {false, true}) {
-        SCOPED_TRACE(readerGone ? "reader gone" : "descriptor closed");
-        Invocation invocation{.program = "console_probe", .arguments = {"int:1", "line", "int:2"}, .input = "x\n"};
-        invocation.closedOutput = !readerGone;
-        invocation.outputReaderGone = readerGone;
-        const auto outcome = run(invocation);
+    for (const Connection connection : {Connection::closedOutput, Connection::outputReaderGone}) {
+        SCOPED_TRACE(connection == Connection::outputReaderGone ? "reader gone" : "descriptor closed");
+        const auto outcome = run({.program = "console_probe",
+                                  .arguments = {"int:1", "line", "int:2"},
+                                  .input = "x\n",
+                                  .connection = connection});
         EXPECT_EQ(0, outcome.status);
         EXPECT_EQ("", outcome.error);
     }
