@@ -84,7 +84,10 @@ if (stepAnswer === undefined) {
 // steps it is.
 function shownSites(request) {
     const [, file, line, occurrence = '1'] = /^(.*?):(\d+)(?::(\d+))?$/.exec(request) ?? [];
-    if (file === undefined) throw new Error(`EXERCICES_STEPS_SHOW=${request} is not FILE:LINE[:N]`);
+    if (file === undefined) {
+        process.stderr.write('wasi-run.mjs: EXERCICES_STEPS_SHOW is FILE:LINE[:N]\n');
+        process.exit(2);
+    }
     const table = JSON.parse(readFileSync(join(dirname(path), '..', 'steps.json'), 'utf8'));
     const sites = new Set();
     table.sites.forEach(([index, first], site) => {
@@ -113,7 +116,7 @@ const steps = {
     },
     variables(records, count) {
         tally.reports++;
-        const frames = decodeRecords(exports.memory, records, count);
+        const frames = decodeRecords(memory, records, count);
         if (showing) tally.shown = frames;
         showing = false;
     },
@@ -163,7 +166,7 @@ memory = instance.exports.memory;
 const start = () => {
     for (;;) {
         exports._start();
-        if (exports.asyncify_get_state === undefined || exports.asyncify_get_state() !== UNWINDING) return;
+        if (exports.asyncify_get_state() !== UNWINDING) return;
         exports.asyncify_stop_unwind();
         exports.asyncify_start_rewind(exports.exercices_asyncify_data.value);
     }

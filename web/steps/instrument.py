@@ -118,13 +118,6 @@ class Source:
         line, column = self.position(offset)
         return f"{self.path}:{line}:{column}"
 
-    def token_at(self, offset):
-        """The index of the token that starts at offset."""
-        i = bisect.bisect_left(self.starts, offset)
-        if i == len(self.starts) or self.starts[i] != offset:
-            raise Failure(f"{self.where(offset)}: no token starts here")
-        return i
-
     def token_after(self, offset):
         """The index of the first token that starts at or after offset."""
         return bisect.bisect_left(self.starts, offset)

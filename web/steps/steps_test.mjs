@@ -70,7 +70,8 @@ function run(module, { args = [], input = "", files = {}, env = {} }) {
   const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "exercices-steps-log-")), "log.json");
   try {
     for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(directory, name), text, "latin1");
-    const environment = { ...process.env, TZ: "Europe/Paris", EXERCICES_STEPS_LOG: logFile, ...env };
+    const outside = Object.entries(process.env).filter(([name]) => !name.startsWith("EXERCICES_STEPS"));
+    const environment = { ...Object.fromEntries(outside), TZ: "Europe/Paris", EXERCICES_STEPS_LOG: logFile, ...env };
     const result = spawnSync(
       process.execPath,
       [path.join(root, "web/wasi-run.mjs"), path.join(build, "bin", module), ...args],
