@@ -44,6 +44,10 @@ const page = {
   runs: 0,
   waits: 0,
   screen: () => terminal.screenText(),
+  // For the benchmark: the bytes of memory of the last run's program, and
+  // after a run in the step mode, its steps and when "Continuer" and the end
+  // came (stepsRun).
+  programMemory: () => (current?.run ?? steps.run?.run)?.memory?.buffer.byteLength ?? 0,
 };
 window.programPage = page;
 

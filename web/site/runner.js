@@ -196,6 +196,7 @@ export class ProgramRun {
       exercices: own,
     });
     exports = instance.exports;
+    this.memory = exports.memory;
     data = exports.exercices_asyncify_data.value;
     this.wasi.inst = instance;
 

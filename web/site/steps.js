@@ -148,6 +148,7 @@ class StepRun {
   }
 
   continue() {
+    this.continuedAt = performance.now();
     this.stopAt = 0;
     this.continuing = true;
     this.deadline = performance.now() + SLICE_MILLISECONDS;
@@ -292,7 +293,9 @@ export class StepMode {
           if (this.run !== run) return;
           page.page.waits += 1;
           this.setButtons(false);
+          this.counter.textContent = `étape ${run.count}`;
           page.setState("waiting", "Le programme attend une ligne : tapez-la dans le terminal, puis Entrée.");
+          page.terminal.focus();
         });
       },
       paused: (paused) => {
@@ -322,6 +325,7 @@ export class StepMode {
     await shown;
     page.end(controller);
     if (this.run !== run) return;
+    page.page.stepsRun = { steps: run.count, continued: run.continuedAt, ended: performance.now() };
     page.showFiles(run.run.files);
     page.ended(outcome);
     this.setButtons(false, run.count > 1);
