@@ -18,6 +18,10 @@
 
 #include "common/latin1.h"
 
+// The name that echec puts at the head of its messages, which each merge
+// program gives.
+const char* const nomProgramme = "fichiers_test";
+
 namespace {
 
 namespace fs = std::filesystem;

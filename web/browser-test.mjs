@@ -20,7 +20,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromiumBrowser, firefoxBrowser, serve } from "./test/browser.mjs";
-import { stepChecks } from "./test/steps.mjs";
+import { stepChecks, stepsFromDisk } from "./test/steps.mjs";
 import { atTerminal, screenLines, throughPipes } from "./test/native.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -161,8 +161,9 @@ async function typeStep(tab, step) {
   }
 }
 
-// What the page's run of a dialogue gives, at address url.
-async function pageRun(browser, url, dialogue, clock) {
+// What the page's run of a dialogue gives, at address url; in the step mode,
+// a run started with "Pas à pas" and taken to its end with "Continuer".
+async function pageRun(browser, url, dialogue, clock, stepMode = false) {
   const tab = await browser.open(`${url}/${dialogue.program}.html`, {
     zone: dialogue.zone ?? "UTC",
     clock: dialogue.clock ? clock * 1000 + 500 : null,
@@ -172,9 +173,14 @@ async function pageRun(browser, url, dialogue, clock) {
     // The page runs the program once on its own; with an argument or files
     // the test runs it again with them.
     let runs = 1;
-    if (dialogue.args || dialogue.files) {
-      if (dialogue.args) await tab.fill("Argument", dialogue.args.join(" "));
-      for (const [name, text] of Object.entries(dialogue.files ?? {})) await tab.fill(name, text);
+    if (dialogue.args) await tab.fill("Argument", dialogue.args.join(" "));
+    for (const [name, text] of Object.entries(dialogue.files ?? {})) await tab.fill(name, text);
+    if (stepMode) {
+      await tab.click("Pas à pas");
+      runs = 2;
+      await until(tab, () => window.programPage.state === "paused", null, "paused before the first statement");
+      await tab.click("Continuer");
+    } else if (dialogue.args || dialogue.files) {
       await tab.click("Lancer");
       runs = 2;
     }
@@ -406,7 +412,14 @@ try {
           compare(dialogue, native, await pageRun(browser, server.url, dialogue, native.clock));
         });
       }
+      for (const dialogue of dialogues) {
+        await check(`${browser.name}: ${dialogue.title ?? dialogue.program}, in steps`, async () => {
+          const native = await nativeRuns(dialogue);
+          compare(dialogue, native, await pageRun(browser, server.url, dialogue, native.clock, true));
+        });
+      }
       await check(`${browser.name}: produits1 from disk (file://)`, () => fromDisk(browser, path.join(nativeBin, "produits1")));
+      await check(`${browser.name}: the step mode from disk (file://)`, () => stepsFromDisk(browser, server.url, site));
       if (key !== "chromium") continue;
       for (const name of ["index", ...names]) {
         await check(`${browser.name}: ${name} in French, by keyboard and screen reader`, () => pageAsMet(browser, server.url, name));

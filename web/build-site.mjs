@@ -206,7 +206,7 @@ ${argument ? `<p id="arguments-hint" class="hint">La somme en francs, donnée au
 ${mergesFiles.has(program.directory) ? filesSection() + "\n" : ""}</div>
 <section class="sources" aria-label="Code source" tabindex="0">
 <h2>Code source</h2>
-<p class="hint">En pas à pas, cliquez sur le numéro d'une ligne pour que « Continuer » s'y arrête.</p>
+<p class="hint">En pas à pas, cliquez sur le numéro d'une ligne pour que « Continuer » s'y arrête. Au clavier, les flèches passent d'un numéro à l'autre, Entrée marque la ligne.</p>
 ${sources}
 </section>
 </main>

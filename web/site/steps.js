@@ -192,6 +192,30 @@ export class StepMode {
     for (const number of document.querySelectorAll(".source .line-number")) {
       number.addEventListener("click", () => this.mark(number));
     }
+    this.roveLineNumbers();
+  }
+
+  // The line numbers are one stop of the Tab key: the arrow keys, Home and
+  // End move between them, Enter or Space marks the line.
+  roveLineNumbers() {
+    const numbers = [...document.querySelectorAll(".source .line-number")];
+    if (numbers.length === 0) return;
+    numbers[0].tabIndex = 0;
+    const shown = (number) => number.closest("details")?.open !== false;
+    document.querySelector(".sources").addEventListener("keydown", (event) => {
+      const index = numbers.indexOf(event.target);
+      if (index < 0) return;
+      const moves = { ArrowDown: 1, ArrowUp: -1, Home: -numbers.length, End: numbers.length };
+      if (!(event.key in moves)) return;
+      event.preventDefault();
+      const step = Math.sign(moves[event.key]);
+      let next = Math.min(Math.max(index + moves[event.key], 0), numbers.length - 1);
+      while (!shown(numbers[next]) && next + step >= 0 && next + step < numbers.length) next += step;
+      if (!shown(numbers[next])) return;
+      numbers[index].tabIndex = -1;
+      numbers[next].tabIndex = 0;
+      numbers[next].focus();
+    });
   }
 
   // Marks or unmarks the line of a line number for "Continuer".
@@ -239,6 +263,9 @@ export class StepMode {
     this.active = true;
     this.controls.hidden = false;
     this.panel.hidden = false;
+    // The controls, the terminal and the variables in view, the statement
+    // above them scrolled away.
+    document.getElementById("run-title").scrollIntoView({ block: "start" });
     this.start(1);
   }
 
@@ -410,6 +437,14 @@ export class StepMode {
     line.setAttribute("aria-current", "step");
     const details = line.closest("details");
     if (details) details.open = true;
-    line.scrollIntoView({ block: "nearest" });
+    // Beside the terminal, the source scrolls on its own: only it moves, so
+    // that the terminal and the variables stay where they are.
+    const pane = document.querySelector(".sources");
+    if (pane.scrollHeight > pane.clientHeight && getComputedStyle(pane).overflowY === "auto") {
+      const top = line.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+      if (top < 0 || top + line.offsetHeight > pane.clientHeight) pane.scrollTop += top - pane.clientHeight / 3;
+    } else {
+      line.scrollIntoView({ block: "nearest" });
+    }
   }
 }

@@ -263,7 +263,7 @@ async function plusGrandPicture(browser, url) {
 }
 
 // The step mode of the site opened from disk.
-async function stepsFromDisk(browser, url, site) {
+export async function stepsFromDisk(browser, url, site) {
   const tab = await browser.open(`file://${site}/doublement1.html`);
   try {
     await tab.waitFor(() => window.programPage?.state === "ended", null, timeout);
@@ -287,5 +287,4 @@ export const stepChecks = [
   ["repartition1's chart at the end", repartitionPicture],
   ["motif2's picture where the pattern is found", motifPicture],
   ["plusGrand1's picture at the end", plusGrandPicture],
-  ["the step mode from disk", stepsFromDisk],
 ];
