@@ -1,93 +1,54 @@
 // The variables of the step mode: what the program of the step mode reports
-// before a statement, decoded into a snapshot, and the "Variables" panel that
-// shows one.
+// before a statement (read by decodeRecords, web/steps/records.mjs), as the
+// snapshot that the "Variables" panel and the pictures show.
 //
-// Before a statement, the program writes one record per variable in scope
-// (five 32-bit words: kind, name, address, count, extra) and hands the page
-// their address: the page reads each variable's value from the program's
-// memory there and then. A record of kind FRAME starts the variables of a
-// function, the program-level ones first, then main, then the functions it
-// has called, the running one last.
+// In a snapshot, a frame is { name, variables }, the program-level one first
+// (name null), then main, then the functions it has called, the running one
+// last. A variable is { name, type, value }: type "i16", "f64" … for a
+// scalar, its value a number (a boolean for "bool"); "text" with a string;
+// "array" with element (the scalar type) and value an array indexed as in
+// the source, an array of rows for two dimensions; "pointer" with the
+// { frame, name } of the array it points to, or null; "opaque" with the word
+// that says what it is ("fichier").
 
-import { latin1Text } from "./terminal.js";
+import { decodeRecords } from "../steps/records.mjs";
 
-const FRAME = 1;
-const TEXT = 13;
-const CTEXT = 14;
-const ARRAY = 15;
-const POINTER = 16;
-const OPAQUE = 17;
-
-// The scalar kinds: their name in a snapshot, their size, and how to read one.
-const scalars = {
-  2: ["bool", 1, (view, at) => view.getUint8(at) !== 0],
-  3: ["i8", 1, (view, at) => view.getInt8(at)],
-  4: ["u8", 1, (view, at) => view.getUint8(at)],
-  5: ["i16", 2, (view, at) => view.getInt16(at, true)],
-  6: ["u16", 2, (view, at) => view.getUint16(at, true)],
-  7: ["i32", 4, (view, at) => view.getInt32(at, true)],
-  8: ["u32", 4, (view, at) => view.getUint32(at, true)],
-  9: ["i64", 8, (view, at) => Number(view.getBigInt64(at, true))],
-  10: ["u64", 8, (view, at) => Number(view.getBigUint64(at, true))],
-  11: ["f32", 4, (view, at) => view.getFloat32(at, true)],
-  12: ["f64", 8, (view, at) => view.getFloat64(at, true)],
-};
-
-function cString(bytes, at, limit = bytes.length - at) {
-  let end = at;
-  while (end < at + limit && bytes[end] !== 0) end++;
-  return latin1Text(bytes.subarray(at, end));
+// A variable as decodeRecords gives it, for a snapshot.
+function variableOf(decoded) {
+  const { name, kind } = decoded;
+  if (kind === "TEXT" || kind === "CTEXT") return { name, type: "text", value: decoded.value };
+  if (kind === "OPAQUE") return { name, type: "opaque", value: decoded.value };
+  if (kind === "POINTER") return { name, type: "pointer", value: null, address: decoded.address };
+  const number = (value) => (typeof value === "bigint" ? Number(value) : value);
+  if (kind === "ARRAY") {
+    const values = decoded.values.map(number);
+    const value =
+      decoded.columns === 0
+        ? values
+        : Array.from({ length: decoded.length }, (_, row) => values.slice(row * decoded.columns, (row + 1) * decoded.columns));
+    return { name, type: "array", element: decoded.element.toLowerCase(), value, address: decoded.address };
+  }
+  return { name, type: kind.toLowerCase(), value: number(decoded.value) };
 }
 
-// The frames of a snapshot from the records at address records in memory.
+// The frames of a snapshot from the records at address records in memory; a
+// pointer is named by the array it points to.
 export function decodeVariables(memory, records, count) {
-  const view = new DataView(memory.buffer);
-  const bytes = new Uint8Array(memory.buffer);
-  const frames = [];
-  // Where each array starts, to name what a pointer points to.
+  const frames = decodeRecords(memory, records, count).map((frame) => ({
+    name: frame.function,
+    variables: frame.variables.map(variableOf),
+  }));
   const arrays = new Map();
-  const pointers = [];
-  for (let i = 0; i < count; i++) {
-    const at = records + 20 * i;
-    const [kind, nameAddress, address, length, extra] = [0, 4, 8, 12, 16].map((offset) => view.getUint32(at + offset, true));
-    const name = nameAddress === 0 ? null : cString(bytes, nameAddress);
-    if (kind === FRAME) {
-      frames.push({ name, variables: [] });
-      continue;
+  for (const frame of frames) {
+    for (const variable of frame.variables) {
+      if (variable.type === "array") arrays.set(variable.address, { frame: frame.name, name: variable.name });
     }
-    if (frames.length === 0) frames.push({ name: null, variables: [] });
-    const frame = frames[frames.length - 1];
-    let variable;
-    if (scalars[kind]) {
-      const [type, , read] = scalars[kind];
-      variable = { name, type, value: read(view, address) };
-    } else if (kind === TEXT) {
-      variable = { name, type: "text", value: latin1Text(bytes.subarray(address, address + length)) };
-    } else if (kind === CTEXT) {
-      variable = { name, type: "text", value: cString(bytes, address, length) };
-    } else if (kind === ARRAY) {
-      const [element, size, read] = scalars[extra & 0xff] ?? ["?", 1, () => null];
-      const inner = extra >>> 8;
-      const row = (start, n) => Array.from({ length: n }, (_, k) => read(view, start + k * size));
-      const value =
-        inner === 0
-          ? row(address, length)
-          : Array.from({ length }, (_, k) => row(address + k * inner * size, inner));
-      variable = { name, type: "array", element, value };
-      arrays.set(address, { frame: frame.name, name });
-    } else if (kind === POINTER) {
-      variable = { name, type: "pointer", value: null, address };
-      pointers.push(variable);
-    } else if (kind === OPAQUE) {
-      variable = { name, type: "opaque", value: address === 0 ? "" : cString(bytes, address) };
-    } else {
-      continue;
-    }
-    frame.variables.push(variable);
   }
-  for (const pointer of pointers) {
-    pointer.value = arrays.get(pointer.address) ?? null;
-    delete pointer.address;
+  for (const frame of frames) {
+    for (const variable of frame.variables) {
+      if (variable.type === "pointer") variable.value = arrays.get(variable.address) ?? null;
+      delete variable.address;
+    }
   }
   return frames;
 }
