@@ -279,6 +279,13 @@ export class StepMode {
     this.highlight(null);
   }
 
+  // A run of the session's program, with its argument, files, typed lines
+  // and clock, to pause at step target; handlers as StepRun takes them.
+  newRun(target, handlers) {
+    const { module, table, inputs, lines, clock } = this;
+    return new StepRun({ module, table, inputs, lines, clock, target, ...handlers });
+  }
+
   // Runs the program afresh, to pause at step target.
   async start(target) {
     const page = this.page;
@@ -292,13 +299,7 @@ export class StepMode {
     };
     const replaying = this.lines.length;
     let taken = 0;
-    const run = new StepRun({
-      module: this.module,
-      table: this.table,
-      inputs: this.inputs,
-      lines: this.lines,
-      clock: this.clock,
-      target,
+    const run = this.newRun(target, {
       breakpoints: this.breakpoints(),
       output: write,
       error: (bytes) => page.showError(bytes),
@@ -369,13 +370,7 @@ export class StepMode {
   // its snapshot there.
   async replayUnseen(target) {
     let snapshot = null;
-    const run = new StepRun({
-      module: this.module,
-      table: this.table,
-      inputs: this.inputs,
-      lines: this.lines,
-      clock: this.clock,
-      target,
+    const run = this.newRun(target, {
       breakpoints: new Uint8Array(this.table.sites.length),
       output: () => {},
       error: () => {},
