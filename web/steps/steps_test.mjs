@@ -268,11 +268,12 @@ const views = [
     title: "interclassement2's line is the text read, its key a view into it",
     program: "interclassement2",
     files: example,
-    at: "interclassement/interclassement2.cc:123",
+    at: "interclassement/interclassement2.cc:100",
     frames: [
       [
         "",
         [
+          "nomProgramme",
           'nomFic1 TEXT "triFus.f1"',
           'nomFic2 TEXT "triFus.f2"',
           'nomFic3 TEXT "triFus.f3"',
@@ -297,9 +298,9 @@ const views = [
     title: "interclassement2's read of a line, under main",
     program: "interclassement2",
     files: example,
-    at: "interclassement/interclassement2.cc:80:2",
+    at: "interclassement/interclassement2.cc:67:2",
     frames: [
-      ["", ["nomFic1", "nomFic2", "nomFic3", 'ligne1 TEXT "1 abricot"', 'ligne2 TEXT "4 banane"', "mot1", "mot2", "nbl1 I32 1", "nbl2", "nbl3", "fic1", "fic2", "fic3", "fin1", "fin2"]],
+      ["", ["nomProgramme", "nomFic1", "nomFic2", "nomFic3", 'ligne1 TEXT "1 abricot"', 'ligne2 TEXT "4 banane"', "mot1", "mot2", "nbl1 I32 1", "nbl2", "nbl3", "fic1", "fic2", "fic3", "fin1", "fin2"]],
       ["main", []],
       ["bonneLecture", ['ligne TEXT "4 banane"', "fichier OPAQUE fichier", 'nom TEXT "triFus.f2"', "lus I32 9"]],
     ],
@@ -308,9 +309,9 @@ const views = [
     title: "interclassement3's files are streams of main",
     program: "interclassement3",
     files: example,
-    at: "interclassement/interclassement3.cc:119",
+    at: "interclassement/interclassement3.cc:85",
     frames: [
-      ["", ["nomFic1", "nomFic2", "nomFic3", 'ligne1 TEXT "1 abricot"', 'ligne2 TEXT ""', "mot1", "mot2", "nbl1 I32 0", "nbl2", "nbl3", "fin1 BOOL false", "fin2"]],
+      ["", ["nomProgramme", "nomFic1", "nomFic2", "nomFic3", 'ligne1 TEXT "1 abricot"', 'ligne2 TEXT ""', "mot1", "mot2", "nbl1 I32 0", "nbl2", "nbl3", "fin1 BOOL false", "fin2"]],
       ["main", ["fic1 OPAQUE fichier", "fic2 OPAQUE fichier", "fic3 OPAQUE fichier"]],
     ],
   },
