@@ -99,9 +99,10 @@ function tokens(source) {
 }
 
 // A source file as a listing of numbered lines; a piece that spans lines (a
-// comment) is cut at each line end. Each line number is a button that marks
-// the line for the step mode's "Continuer".
-function listing(file) {
+// comment) is cut at each line end. In the files that the step mode steps
+// through, each line number is a button that marks the line for its
+// "Continuer".
+function listing(file, marks) {
   const lines = [[]];
   for (const { text, kind } of tokens(fs.readFileSync(path.join(root, file), "utf8").replace(/\n$/, ""))) {
     text.split("\n").forEach((part, index) => {
@@ -109,19 +110,20 @@ function listing(file) {
       if (part !== "") lines[lines.length - 1].push(kind ? `<span class="${kind}">${escape(part)}</span>` : escape(part));
     });
   }
+  const number = (n) =>
+    marks
+      ? `<button type="button" class="line-number" tabindex="-1" aria-pressed="false" aria-label="Marquer la ligne ${n} de ${escape(file)}">${n}</button>`
+      : `<span class="line-number" aria-hidden="true">${n}</span>`;
   return lines
-    .map(
-      (pieces, index) =>
-        `<div class="line" data-file="${escape(file)}" data-line="${index + 1}"><button type="button" class="line-number" tabindex="-1" aria-pressed="false" aria-label="Marquer la ligne ${index + 1} de ${escape(file)}">${index + 1}</button><code>${pieces.join("") || " "}</code></div>`,
-    )
+    .map((pieces, index) => `<div class="line" data-line="${index + 1}">${number(index + 1)}<code>${pieces.join("") || " "}</code></div>`)
     .join("\n");
 }
 
-function sourceBlock(file, open) {
+function sourceBlock(file, open, marks) {
   return `<details class="source"${open ? " open" : ""}>
 <summary>${escape(file)}</summary>
-<div class="listing">
-${listing(file)}
+<div class="listing" data-file="${escape(file)}">
+${listing(file, marks)}
 </div>
 </details>`;
 }
@@ -162,8 +164,8 @@ ${boxes.join("\n")}
 function programPage(program, exercise) {
   const argument = takesArgument.has(program.directory);
   const sources = [
-    ...program.sources.map((file) => sourceBlock(file, true)),
-    ...(program.library || []).map((file) => sourceBlock(file, false)),
+    ...program.sources.map((file) => sourceBlock(file, true, (program.stepSources ?? []).includes(file))),
+    ...(program.library || []).map((file) => sourceBlock(file, false, false)),
   ].join("\n");
   return `${head(`${program.name} : ${exercise.title} — Exercices d'algorithmique`)}
 <body>

@@ -189,7 +189,7 @@ export class StepMode {
     this.nextButton.addEventListener("click", () => this.run?.resume && this.run.next());
     this.continueButton.addEventListener("click", () => this.run?.resume && this.run.continue());
     this.backButton.addEventListener("click", () => this.back());
-    for (const number of document.querySelectorAll(".source .line-number")) {
+    for (const number of document.querySelectorAll(".source button.line-number")) {
       number.addEventListener("click", () => this.mark(number));
     }
     this.roveLineNumbers();
@@ -198,7 +198,7 @@ export class StepMode {
   // The line numbers are one stop of the Tab key: the arrow keys, Home and
   // End move between them, Enter or Space marks the line.
   roveLineNumbers() {
-    const numbers = [...document.querySelectorAll(".source .line-number")];
+    const numbers = [...document.querySelectorAll(".source button.line-number")];
     if (numbers.length === 0) return;
     numbers[0].tabIndex = 0;
     const shown = (number) => number.closest("details")?.open !== false;
@@ -221,7 +221,7 @@ export class StepMode {
   // Marks or unmarks the line of a line number for "Continuer".
   mark(number) {
     const line = number.closest(".line");
-    const key = `${line.dataset.file}:${line.dataset.line}`;
+    const key = `${line.closest(".listing").dataset.file}:${line.dataset.line}`;
     const marked = !this.marked.has(key);
     if (marked) this.marked.add(key);
     else this.marked.delete(key);
@@ -427,7 +427,7 @@ export class StepMode {
   highlight(snapshot) {
     for (const line of document.querySelectorAll('.source .line[aria-current="step"]')) line.removeAttribute("aria-current");
     if (!snapshot || !snapshot.file) return;
-    const line = document.querySelector(`.source .line[data-file="${snapshot.file}"][data-line="${snapshot.line}"]`);
+    const line = document.querySelector(`.listing[data-file="${snapshot.file}"] .line[data-line="${snapshot.line}"]`);
     if (!line) return;
     line.setAttribute("aria-current", "step");
     const details = line.closest("details");

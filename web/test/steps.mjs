@@ -12,7 +12,7 @@ const counter = (tab) => tab.evaluate(() => document.getElementById("step-counte
 const currentLine = (tab) =>
   tab.evaluate(() => {
     const line = document.querySelector('.source .line[aria-current="step"]');
-    return line ? `${line.dataset.file}:${line.dataset.line}` : null;
+    return line ? `${line.closest(".listing").dataset.file}:${line.dataset.line}` : null;
   });
 
 // Waits until the run is paused before step n.
