@@ -33,71 +33,50 @@ function(make_wasm_program name)
 endfunction()
 
 # programs.json: for each of the thirteen programs, in the order in which
-# they are added, its name, its directory and its source files: "sources" for
-# those of its own directory, "library" for the shared routines of common/;
-# then "steps", its step module, and "stepSources", the sources its steps are
-# in.
-# Beside the sources of the program and of the libraries it links, the list
-# names the headers of the tree that the program's own sources include,
-# each followed by its source file when it has one: what a reader opens to
-# see what the program calls.
+# they are added, its name, its directory, "sources": the source files of its
+# target and of the libraries of its own directory that it links (the key and
+# the files of the merges, the search of motif2), each .cc after the header
+# beside it, and "objects": the object files of all of them, from which the
+# site learns, through the build's record of what each compilation read,
+# which shared routines of common/ the program uses.
 function(write_wasm_program_list)
   get_property(programs GLOBAL PROPERTY EXERCICES_PROGRAMS)
   set(entries)
   foreach(name IN LISTS programs)
     get_target_property(directory ${name} SOURCE_DIR)
-    get_target_property(own ${name} SOURCES)
-    list(TRANSFORM own PREPEND ${directory}/)
-    set(files ${own})
-    foreach(source IN LISTS own)
-      file(STRINGS ${source} includes REGEX "^#include \"[^\"]+\"")
-      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-      foreach(include IN LISTS includes)
-        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${include}")
-        list(APPEND files ${PROJECT_SOURCE_DIR}/${header})
-        string(REGEX REPLACE "\\.h$" ".cc" implementation ${PROJECT_SOURCE_DIR}/${header})
-        if(EXISTS ${implementation})
-          list(APPEND files ${implementation})
-        endif()
-      endforeach()
-    endforeach()
-    # The routines of the program's own directory that it links (the key and
-    # the files of the merges, the search of motif2).
+    set(targets ${name})
     get_target_property(libraries ${name} LINK_LIBRARIES)
     foreach(library IN LISTS libraries)
       if(TARGET ${library} AND NOT library STREQUAL "common" AND NOT library STREQUAL "wasi_host")
-        get_target_property(library_directory ${library} SOURCE_DIR)
-        get_target_property(library_sources ${library} SOURCES)
-        foreach(source IN LISTS library_sources)
-          string(REGEX REPLACE "\\.cc$" ".h" header ${source})
-          if(EXISTS ${library_directory}/${header})
-            list(APPEND files ${library_directory}/${header})
-          endif()
-          list(APPEND files ${library_directory}/${source})
-        endforeach()
+        list(APPEND targets ${library})
       endif()
     endforeach()
-    list(REMOVE_DUPLICATES files)
     set(sources)
-    set(library)
-    foreach(file IN LISTS files)
-      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
-      if(relative MATCHES "^common/")
-        list(APPEND library "\"${relative}\"")
-      else()
+    set(objects)
+    foreach(target IN LISTS targets)
+      get_target_property(target_directory ${target} SOURCE_DIR)
+      get_target_property(target_sources ${target} SOURCES)
+      foreach(source IN LISTS target_sources)
+        string(REGEX REPLACE "\\.cc$" ".h" header ${source})
+        if(NOT header STREQUAL source AND EXISTS ${target_directory}/${header})
+          file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${target_directory}/${header})
+          list(APPEND sources "\"${relative}\"")
+        endif()
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${target_directory}/${source})
         list(APPEND sources "\"${relative}\"")
-      endif()
+      endforeach()
+      list(APPEND objects "\"$<JOIN:$<TARGET_OBJECTS:${target}>,\"$<COMMA> \">\"")
     endforeach()
     file(RELATIVE_PATH relative_directory ${PROJECT_SOURCE_DIR} ${directory})
     list(JOIN sources ", " sources)
-    list(JOIN library ", " library)
+    list(JOIN objects ", " objects)
     # The step module and the sources its steps are in (cmake/Steps.cmake).
     step_program_fields(steps ${name})
     list(APPEND entries
-      "  {\"name\": \"${name}\", \"directory\": \"${relative_directory}\", \"sources\": [${sources}], \"library\": [${library}]${steps}}")
+      "  {\"name\": \"${name}\", \"directory\": \"${relative_directory}\", \"sources\": [${sources}], \"objects\": [${objects}]${steps}}")
   endforeach()
   list(JOIN entries ",\n" entries)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs.json CONTENT "[\n${entries}\n]\n" @ONLY)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/programs.json CONTENT "[\n${entries}\n]\n")
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL write_wasm_program_list)
 

@@ -11,8 +11,8 @@
 //   node web/build-site.mjs [WASM_BUILD [SITE]]
 //
 // WASM_BUILD is the directory of the WebAssembly build (default build/wasm),
-// whose programs.json lists the programs and their sources and steps.json
-// the places of their statements; SITE is where the site goes (default
+// whose programs.json lists the programs, their sources and object files,
+// and steps.json the places of their statements; SITE is where the site goes (default
 // build/web), emptied first, and SITE.zip the zip file.
 
 import { spawnSync } from "node:child_process";
@@ -165,7 +165,7 @@ function programPage(program, exercise) {
   const argument = takesArgument.has(program.directory);
   const sources = [
     ...program.sources.map((file) => sourceBlock(file, true, (program.stepSources ?? []).includes(file))),
-    ...(program.library || []).map((file) => sourceBlock(file, false, false)),
+    ...sharedFiles(program).map((file) => sourceBlock(file, false, false)),
   ].join("\n");
   return `${head(`${program.name} : ${exercise.title} — Exercices d'algorithmique`)}
 <body>
@@ -267,6 +267,27 @@ function stepTable(program, steps) {
     return index < 0 ? 0 : [index, line];
   });
   return { files, sites };
+}
+
+// The files of common/ that a program uses: the headers that the build
+// recorded its compilations reading (ninja -t deps), each followed by its
+// source file.
+function sharedFiles(program) {
+  const objects = program.objects.map((object) => path.relative(wasmBuild, path.normalize(object)));
+  const deps = spawnSync("ninja", ["-C", wasmBuild, "-t", "deps", ...objects], { encoding: "utf8" });
+  if (deps.status !== 0) fail(`ninja -t deps failed for ${program.name}: ${deps.stderr}`);
+  const common = path.join(root, "common") + path.sep;
+  const files = [];
+  for (const line of deps.stdout.split("\n")) {
+    const file = path.normalize(line.trim());
+    if (!file.startsWith(common)) continue;
+    const implementation = file.replace(/\.h$/, ".cc");
+    for (const shared of [file, implementation]) {
+      const relative = path.relative(root, shared);
+      if (fs.existsSync(shared) && !files.includes(relative)) files.push(relative);
+    }
+  }
+  return files;
 }
 
 const listFile = path.join(wasmBuild, "programs.json");
