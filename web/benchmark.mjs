@@ -7,9 +7,10 @@
 //
 // For each program, its step mode: the weight of its step module, gzipped,
 // the time from "Pas à pas" to the pause before the first statement, and how
-// many steps a second "Continuer" runs to the end of the page's own run; and
-// once, a merge of two files of 10,000 lines each, with the page's memory at
-// the end (JavaScript heap and the program's memory).
+// long "Continuer" takes to the end of the page's own run; and once, how many
+// steps a second it runs on a merge of two files of 10,000 lines each, with
+// the page's memory at the end (the JavaScript heap once its garbage is
+// collected, and the program's memory).
 //
 //   node web/benchmark.mjs [SITE [LOADS]]
 //
@@ -96,7 +97,11 @@ async function stepMode(browser, url, files = null) {
     // From the last "Continuer" to the end of the program; the programs that
     // wait for input spend most of it waiting.
     const elapsed = run.ended - run.continued;
-    const memory = await page.evaluate(() => ({ heap: performance.memory.usedJSHeapSize, program: window.programPage.programMemory() }));
+    // What stays of the JavaScript heap once the garbage is collected.
+    const memory = await page.evaluate(() => {
+      window.gc();
+      return { heap: performance.memory.usedJSHeapSize, program: window.programPage.programMemory() };
+    });
     return { enter, steps, perSecond: (steps * 1000) / elapsed, elapsed, memory };
   } finally {
     await context.close();
@@ -113,7 +118,7 @@ const pages = fs
   .sort((a, b) => (a === "index.html" ? -1 : b === "index.html" ? 1 : a.localeCompare(b)));
 
 const server = await serve(site);
-const browser = await launch();
+const browser = await launch(["--js-flags=--expose-gc"]);
 try {
   const rows = [["page", "KB gzip", "first output after DOMContentLoaded, served ms", "from disk ms"]];
   for (const name of pages) {
@@ -131,7 +136,7 @@ try {
   printTable(rows);
   console.log(`Medians of ${loads} cold loads each; gzip at zlib's default level.\n`);
 
-  const stepRows = [["program", "step module KB gzip", "entering ms", "steps", "steps a second"]];
+  const stepRows = [["program", "step module KB gzip", "entering ms", "steps", "Continuer to the end ms"]];
   for (const name of pages.filter((page) => page !== "index.html")) {
     const program = name.replace(/\.html$/, "");
     const result = await stepMode(browser, `${server.url}/${name}`);
@@ -140,10 +145,12 @@ try {
       kilobytes(gzipped(`bin/${program}.steps.js`)),
       result.enter.toFixed(0),
       String(result.steps),
-      Math.round(result.perSecond).toLocaleString("en"),
+      result.elapsed.toFixed(0),
     ]);
   }
   printTable(stepRows);
+  console.log("The programs that ask for something get Ctrl-D at each question. Their runs are too short for a");
+  console.log("rate of steps; the merge below gives it.");
   const lines = (offset) => Array.from({ length: 10000 }, (_, i) => `${i + 1} cle${String(2 * i + offset).padStart(6, "0")}`).join("\n") + "\n";
   const merge = await stepMode(browser, `${server.url}/interclassement2.html`, { "triFus.f1": lines(0), "triFus.f2": lines(1) });
   console.log(

@@ -273,12 +273,24 @@ async function pageAsMet(browser, url, name) {
   }
 }
 
-// A line pasted with Ctrl+V is typed, its line end Enter.
-async function paste(browser, url) {
+// Ctrl+C with text selected copies it, and the program goes on waiting; a
+// line pasted with Ctrl+V is typed, its line end Enter.
+async function copyAndPaste(browser, url) {
   const tab = await browser.open(`${url}/produits1.html`);
   try {
     await tab.page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
     await until(tab, waiting, [1, 1], "asked for a number");
+    // The prompt selected with the mouse, on the first row.
+    const screen = await tab.page.locator("#terminal .xterm-screen").boundingBox();
+    const rows = await tab.evaluate(() => document.querySelectorAll("#terminal .xterm-rows > div").length);
+    const middle = screen.y + screen.height / rows / 2;
+    await tab.page.mouse.move(screen.x + 2, middle);
+    await tab.page.mouse.down();
+    await tab.page.mouse.move(screen.x + 150, middle, { steps: 5 });
+    await tab.page.mouse.up();
+    await tab.press("Control+C");
+    assert.equal(await tab.evaluate(() => navigator.clipboard.readText()), " Donner un entier ", "Ctrl+C copied the selection");
+    assert.equal(await tab.evaluate(() => window.programPage.state), "waiting", "Ctrl+C with a selection left the program waiting");
     await tab.evaluate(() => navigator.clipboard.writeText("7\n"));
     await tab.focusTerminal();
     await tab.press("Control+V");
@@ -424,7 +436,7 @@ try {
       for (const name of ["index", ...names]) {
         await check(`${browser.name}: ${name} in French, by keyboard and screen reader`, () => pageAsMet(browser, server.url, name));
       }
-      await check(`${browser.name}: Ctrl+V pastes a line`, () => paste(browser, server.url));
+      await check(`${browser.name}: Ctrl+C copies a selection, Ctrl+V pastes a line`, () => copyAndPaste(browser, server.url));
       await check(`${browser.name}: Ctrl+C and Arrêter interrupt, Lancer runs again`, () => interrupt(browser, server.url));
       await check(`${browser.name}: motif2's answer stays in view`, () => motifAnswerInView(browser, server.url));
       await check(`${browser.name}: the argument field`, () => argumentField(browser, server.url));

@@ -55,8 +55,8 @@ export const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 
 // Starts headless Chromium; Playwright gives it a fresh profile in a
 // temporary directory, which it removes on close. The arguments keep it from
-// reaching any site but the test's own server.
-export function launch() {
+// reaching any site but the test's own server; more may be given.
+export function launch(more = []) {
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
@@ -69,6 +69,7 @@ export function launch() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...more,
     ],
   });
 }
