@@ -8,7 +8,8 @@
 // and screen reader user meets it (axe-core among others), with the controls
 // that say what they do, and the step mode (test/steps.mjs).
 //
-// BROWSERS=chromium (or firefox) runs the checks of one browser only.
+// BROWSERS=chromium (or firefox) runs the checks of one browser only, and
+// CHECKS=PATTERN only the checks whose titles match the regular expression.
 //
 //   node web/browser-test.mjs [SITE [NATIVE_BIN]]
 //
@@ -399,7 +400,9 @@ const names = JSON.parse(programs).map((program) => program.name);
 const server = await serve(site);
 let passed = 0;
 let failed = 0;
+const chosen = process.env.CHECKS ? new RegExp(process.env.CHECKS) : null;
 async function check(title, test) {
+  if (chosen && !chosen.test(title)) return;
   try {
     await test();
     passed += 1;

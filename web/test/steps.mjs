@@ -54,13 +54,21 @@ async function firstSteps(browser, url) {
   try {
     await tab.click("Pas à pas");
     const expected = [15, 16, 16, 17, 18, 16, 16, 17];
+    // What each step changed, marked in the Variables region: PUISS = 1, the
+    // loop's I = 1, nothing (its test), PUISS doubled, nothing (a line
+    // written), I++, nothing (the test).
+    const changes = ["", "PUISS", "I", "", "PUISS", "", "I", ""];
     const seen = [];
+    const changed = [];
     for (let step = 1; step <= expected.length; step++) {
       await pausedAt(tab, step);
       seen.push(Number((await currentLine(tab)).split(":")[1]));
+      const rows = await tab.page.getByRole("region", { name: "Variables" }).getByRole("row").allInnerTexts();
+      changed.push(rows.filter((row) => row.includes("(vient de changer)")).map((row) => row.split("\t")[0]).join(" "));
       if (step < expected.length) await tab.click("Suivant");
     }
     assert.deepEqual(seen, expected, "the lines of the first steps (PUISS = 1, the loop's start and test, its body, its step and test)");
+    assert.deepEqual(changed, changes, "the variables marked as changed by the step before");
     assert.equal(await currentLine(tab), "doublement/doublement1.cc:17");
     assert.deepEqual(tab.problems, []);
   } finally {
