@@ -191,6 +191,7 @@ ${argument ? `<p id="arguments-hint" class="hint">La somme en francs, donnée au
 <button id="step-continue" type="button" disabled>Continuer</button>
 <span id="step-counter">étape 0</span>
 </div>
+<p id="step-line" hidden></p>
 <p id="status" role="status">Chargement…</p>
 <p id="notice" role="alert"></p>
 <div id="terminal"></div>

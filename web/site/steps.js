@@ -423,13 +423,20 @@ export class StepMode {
     this.page.page.step = snapshot;
   }
 
-  // Marks the line of the statement about to run, and brings it into view.
+  // Marks the line of the statement about to run, brings it into view, and
+  // says it beside the controls, where it is seen on a narrow screen too.
   highlight(snapshot) {
     for (const line of document.querySelectorAll('.source .line[aria-current="step"]')) line.removeAttribute("aria-current");
+    const said = document.getElementById("step-line");
+    said.hidden = true;
     if (!snapshot || !snapshot.file) return;
     const line = document.querySelector(`.listing[data-file="${snapshot.file}"] .line[data-line="${snapshot.line}"]`);
     if (!line) return;
     line.setAttribute("aria-current", "step");
+    const code = document.createElement("code");
+    code.textContent = line.querySelector("code").textContent.trim();
+    said.replaceChildren(`Ligne ${snapshot.line} de ${snapshot.file} : `, code);
+    said.hidden = false;
     const details = line.closest("details");
     if (details) details.open = true;
     // Beside the terminal, the source scrolls on its own: only it moves, so

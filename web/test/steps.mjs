@@ -5,6 +5,10 @@
 // the picture's elements and text alternative.
 
 import assert from "node:assert/strict";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const axe = path.join(path.dirname(fileURLToPath(import.meta.url)), "../node_modules/axe-core/axe.min.js");
 
 const timeout = 10000;
 
@@ -168,6 +172,13 @@ async function mergeSteps(browser, url) {
     assert.equal(await shownValue(tab, "ligne1"), '"1 abricot"');
     assert.equal(await shownValue(tab, "ligne2"), '"2 banane"');
     assert.deepEqual(await held(), ["1:1", "2:1"], "the picture marks the lines that ligne1 and ligne2 hold");
+    // The page in the step mode, its picture and variables shown, as axe-core
+    // sees it.
+    await tab.page.addScriptTag({ path: axe });
+    const violations = await tab.evaluate(async () =>
+      (await window.axe.run()).violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+    );
+    assert.deepEqual(violations, [], "axe-core's violations in the step mode");
     await tab.click("Continuer");
     await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122 && window.programPage.step.step > 1, null, timeout);
     await tab.waitFor(() => document.getElementById("variables").innerText.includes("3 melon"), null, timeout);
