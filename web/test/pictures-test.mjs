@@ -10,7 +10,7 @@ import fs from "node:fs";
 import { describe, test } from "node:test";
 import { drawPicture, hasPicture } from "../site/pictures.js";
 
-// --- Snapshots ---
+// Snapshots
 
 // The records of the variables of a table { name: value }: numbers are
 // integers, strings texts, booleans booleans, arrays arrays; { points: [frame,
@@ -41,7 +41,7 @@ function snapshot({ globals = {}, frames = {}, ended = false }) {
   };
 }
 
-// --- Reading the markup ---
+// Reading the markup
 
 const entities = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"', "&#39;": "'" };
 
@@ -126,7 +126,7 @@ function draw(program, state, context) {
   return { svg, label: picture.label };
 }
 
-// --- Which programs ---
+// Which programs
 
 test("the eight programs of the issue have a picture, the five others none", () => {
   const programs = {
@@ -151,7 +151,7 @@ test("the eight programs of the issue have a picture, the five others none", () 
   assert.equal(drawPicture("repartition1", null, {}), null);
 });
 
-// --- repartition1, repartition2 ---
+// repartition1, repartition2
 
 // The variables of the distribution, tables of size entries (11 in
 // repartition1, 10 in repartition2), with the portions given per machine as
@@ -295,7 +295,7 @@ describe("repartition", () => {
   });
 });
 
-// --- interclassement2, interclassement3 ---
+// interclassement2, interclassement3
 
 const example = { "triFus.f1": "1 abricot\n2 cerise\n3 melon\n", "triFus.f2": "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n" };
 // A blank line, upper and lower case, accented keys and a tie.
@@ -558,7 +558,7 @@ describe("interclassement", () => {
   });
 });
 
-// --- motif2 ---
+// motif2
 
 const fixedText = "A STRING SEARCHING EXAMPLE CONSISTING OF...";
 
@@ -694,9 +694,9 @@ describe("motif2", () => {
   });
 });
 
-// --- plusGrand1, plusGrand2 ---
+// plusGrand1, plusGrand2
 
-// The array of the spec's example run, greatest value 20 at 2 and 4.
+// An array of fifteen drawn values, the greatest, 20, at 2 and 4.
 const drawn = [13, 20, 17, 20, 11, 18, 12, 19, 10, 15, 16, 14, 13, 12, 11];
 
 function array(size, values) {
@@ -766,7 +766,7 @@ describe("plusGrand", () => {
   });
 });
 
-// --- doublement1 ---
+// doublement1
 
 describe("doublement1", () => {
   test("the powers so far as bars, each twice as high as the one before", () => {
@@ -811,7 +811,7 @@ describe("doublement1", () => {
   });
 });
 
-// --- Colours ---
+// Colours
 
 // WCAG 2.1 contrast ratio of two colours #rrggbb.
 function contrast(a, b) {
