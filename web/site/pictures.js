@@ -52,7 +52,7 @@ export function drawPicture(program, snapshot, context = {}) {
   return { svg, label };
 }
 
-// --- Reading the snapshot ---
+// Reading the snapshot
 
 // The variable called name in the innermost frame that has one.
 function lookup(snapshot, name) {
@@ -96,7 +96,7 @@ function arrayValue(snapshot, name) {
   return variable?.type === "array" && Array.isArray(variable.value) ? variable.value : undefined;
 }
 
-// --- Markup ---
+// Markup
 
 function round(n) {
   return Math.round(n * 100) / 100;
@@ -186,7 +186,7 @@ function tickStep(end) {
   }
 }
 
-// --- repartition1, repartition2: the machines' time chart ---
+// repartition1, repartition2: the machines' time chart
 
 // Each machine is a row; its portions, taken from NBTACHE,
 // MACHINETACHENUMERO and MACHINETACHEDUREE, are laid end to end from time 0,
@@ -290,7 +290,7 @@ function drawDistribution(program, snapshot) {
   return { kind, height: axis + 42, label, body: parts.join("\n") + "\n" };
 }
 
-// --- interclassement2, interclassement3: the merge ---
+// interclassement2, interclassement3: the merge
 
 const tagLength = 8;
 const keyLength = 20;
@@ -531,7 +531,7 @@ function keyText(key) {
   return key === "" ? "vide" : quoted(visible(key));
 }
 
-// --- motif2: the brute-force search ---
+// motif2: the brute-force search
 
 const cellsPerRow = 15;
 const cellWidth = 24;
@@ -646,7 +646,7 @@ function characterName(character) {
   return character === " " ? "espace" : visible(character);
 }
 
-// --- plusGrand1, plusGrand2: the greatest value and its count ---
+// plusGrand1, plusGrand2: the greatest value and its count
 
 const lowest = 10;
 const highest = 20;
@@ -727,7 +727,7 @@ function drawMaximum(program, snapshot) {
   return { kind, height: base + 48, label, body: parts.join("\n") + "\n" };
 }
 
-// --- doublement1: the powers of two ---
+// doublement1: the powers of two
 
 const superscripts = "⁰¹²³⁴⁵⁶⁷⁸⁹";
 

@@ -53,21 +53,9 @@ export function decodeVariables(memory, records, count) {
   return frames;
 }
 
-// The variable of that name in the innermost frame that has one, the
-// program-level ones last; undefined when there is none.
-export function lookup(snapshot, name) {
-  const frames = snapshot.frames;
-  for (let i = frames.length - 1; i >= 0; i--) {
-    if (frames[i].name === null) continue;
-    const found = frames[i].variables.find((variable) => variable.name === name);
-    if (found) return found;
-  }
-  return frames.find((frame) => frame.name === null)?.variables.find((variable) => variable.name === name);
-}
-
 // A value as the panel writes it: reals in a short decimal form, texts
 // between quotation marks.
-export function formatScalar(variable, value) {
+function formatScalar(variable, value) {
   if (typeof value === "boolean") return value ? "vrai" : "faux";
   if (typeof value === "number" && (variable.type === "f32" || variable.type === "f64" || variable.element === "f32" || variable.element === "f64")) {
     if (!Number.isFinite(value)) return String(value);
@@ -77,17 +65,19 @@ export function formatScalar(variable, value) {
   return String(value);
 }
 
-// The indices of an array that the panel shows: from 1, as the exercises
-// count, up to the last element that is not zero (0 too when it is not
-// zero), so that the unused end of a large array takes no room.
+const isZero = (value) => (Array.isArray(value) ? value.every(isZero) : value === 0);
+
+// The indices of an array (or of the rows of a two-dimensional one) that the
+// panel shows: from 1, as the exercises count, up to the last element that
+// is not zero (0 too when it is not zero), so that the unused end of a large
+// array takes no room.
 function shownIndices(values) {
   let last = 1;
   values.forEach((value, index) => {
-    if (JSON.stringify(value) !== JSON.stringify(Array.isArray(value) ? value.map(() => 0) : 0)) last = Math.max(last, index);
+    if (!isZero(value)) last = Math.max(last, index);
   });
-  const first = JSON.stringify(values[0]) !== JSON.stringify(Array.isArray(values[0]) ? values[0].map(() => 0) : 0) ? 0 : 1;
   const indices = [];
-  for (let i = first; i <= Math.min(last, values.length - 1); i++) indices.push(i);
+  for (let i = isZero(values[0] ?? 0) ? 1 : 0; i <= Math.min(last, values.length - 1); i++) indices.push(i);
   return indices;
 }
 
@@ -113,7 +103,7 @@ function arrayView(variable, previous) {
   const before = previous?.type === "array" ? previous.value : null;
   if (values.length > 0 && Array.isArray(values[0])) {
     const rows = shownIndices(values);
-    const columns = shownIndices(values.flatMap((row) => row).length ? transpose(values) : []);
+    const columns = shownIndices(transpose(values));
     const table = make("table", { class: "array2" });
     table.append(make("tr", {}, make("th", { scope: "col" }, ""), ...columns.map((c) => make("th", { scope: "col" }, `[${c}]`))));
     for (const r of rows) {
