@@ -14,7 +14,7 @@
 // when the first output of the page's first run reached the screen.
 
 import { File } from "@bjorn3/browser_wasi_shim";
-import { ProgramRun, TerminalInput } from "./runner.js";
+import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
 import { StepMode } from "./steps.js";
 import { LineTerminal, latin1Bytes, latin1Text } from "./terminal.js";
 
@@ -71,18 +71,11 @@ const terminal = new LineTerminal(element("terminal"), {
   log: element("terminal-log"),
 });
 
-function decodeBase64(text) {
-  const characters = atob(text);
-  const bytes = new Uint8Array(characters.length);
-  for (let i = 0; i < characters.length; i++) bytes[i] = characters.charCodeAt(i);
-  return bytes;
-}
-
 // The program, compiled from the bytes its script has handed over.
 const moduleReady = Promise.resolve().then(() => {
   const bytes = window.exercicesPrograms && window.exercicesPrograms[program];
   if (!bytes) throw new Error(`bin/${program}.js n'a pas été chargé`);
-  return WebAssembly.compile(decodeBase64(bytes));
+  return compileProgram(bytes);
 });
 
 const running = (state) => state === "running" || state === "waiting";
@@ -95,6 +88,8 @@ function setState(state, text) {
   terminal.accept(running(state));
 }
 
+// Shows what the program writes on its standard output; the promise
+// resolves once it is on the screen.
 function show(bytes) {
   const copy = bytes.slice();
   page.stdout += latin1Text(copy);
@@ -103,6 +98,7 @@ function show(bytes) {
     firstOutputWritten = true;
     shown.then(() => (page.firstOutput = performance.now()));
   }
+  return shown;
 }
 
 function showError(bytes) {
@@ -247,6 +243,7 @@ const steps = new StepMode({
   clearRun,
   showFiles,
   ended,
+  show,
   showError,
   // The run of the step mode takes the place of the plain one.
   begin: (run) => {

@@ -92,6 +92,14 @@ export class TerminalInput extends Fd {
   }
 }
 
+// A program as its script hands it over, its bytes in base64, compiled.
+export function compileProgram(base64) {
+  const characters = atob(base64);
+  const bytes = new Uint8Array(characters.length);
+  for (let i = 0; i < characters.length; i++) bytes[i] = characters.charCodeAt(i);
+  return WebAssembly.compile(bytes);
+}
+
 // One run of a program. module is a compiled WebAssembly.Module; args the
 // command line, program name first; input a TerminalInput; output(bytes) and
 // error(bytes) receive what the program writes on descriptors 1 and 2; files

@@ -20,7 +20,7 @@
 
 import { File } from "@bjorn3/browser_wasi_shim";
 import { drawPicture, hasPicture } from "./pictures.js";
-import { ProgramRun, TerminalInput } from "./runner.js";
+import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
 import { latin1Text } from "./terminal.js";
 import { decodeVariables, showVariables } from "./variables.js";
 
@@ -51,13 +51,6 @@ function loadStepProgram(program) {
     script.onerror = () => reject(new Error(`${script.src} n'a pas pu être chargé`));
     document.body.append(script);
   });
-}
-
-function decodeBase64(text) {
-  const characters = atob(text);
-  const bytes = new Uint8Array(characters.length);
-  for (let i = 0; i < characters.length; i++) bytes[i] = characters.charCodeAt(i);
-  return bytes;
 }
 
 // One run of the program of the step mode, up to its end or until it is
@@ -250,7 +243,7 @@ export class StepMode {
       if (!this.module) {
         const loaded = await loadStepProgram(this.program);
         this.table = loaded.table;
-        this.module = await WebAssembly.compile(decodeBase64(loaded.wasm));
+        this.module = await compileProgram(loaded.wasm);
       }
     } catch (e) {
       this.page.setState("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
@@ -292,16 +285,11 @@ export class StepMode {
     if (this.run) this.run.stop();
     page.clearRun();
     let shown = Promise.resolve();
-    const write = (bytes) => {
-      const copy = bytes.slice();
-      page.page.stdout += latin1Text(copy);
-      shown = page.terminal.write(copy);
-    };
     const replaying = this.lines.length;
     let taken = 0;
     const run = this.newRun(target, {
       breakpoints: this.breakpoints(),
-      output: write,
+      output: (bytes) => (shown = page.show(bytes)),
       error: (bytes) => page.showError(bytes),
       // A line typed in an earlier run of the same steps shows where the
       // program reads it, as it showed when it was typed.
