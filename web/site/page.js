@@ -101,6 +101,12 @@ function show(bytes) {
   return shown;
 }
 
+// The run waits for a line typed in the terminal, once more.
+function waitForLine() {
+  page.waits += 1;
+  setState("waiting", "Le programme attend une ligne : tapez-la dans le terminal, puis Entrée.");
+}
+
 function showError(bytes) {
   const text = latin1Text(bytes);
   page.stderr += text;
@@ -212,9 +218,7 @@ async function start() {
         return;
       }
       shown.then(() => {
-        if (current?.run !== run) return;
-        page.waits += 1;
-        setState("waiting", "Le programme attend une ligne : tapez-la dans le terminal, puis Entrée.");
+        if (current?.run === run) waitForLine();
       });
     },
   });
@@ -245,6 +249,7 @@ const steps = new StepMode({
   ended,
   show,
   showError,
+  waitForLine,
   // The run of the step mode takes the place of the plain one.
   begin: (run) => {
     if (current) current.stop();

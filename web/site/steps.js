@@ -173,7 +173,6 @@ export class StepMode {
     this.panel = element("variables");
     this.variablesList = element("variables-list");
     this.figure = element("picture");
-    this.active = false;
     this.run = null;
     this.table = null;
     this.module = null;
@@ -253,7 +252,6 @@ export class StepMode {
     this.lines = [];
     // The clock's readings, shared by the runs of the session.
     this.clock = [];
-    this.active = true;
     this.controls.hidden = false;
     this.panel.hidden = false;
     // The controls, the terminal and the variables in view, the statement
@@ -266,7 +264,6 @@ export class StepMode {
   leave() {
     if (this.run) this.run.stop();
     this.run = null;
-    this.active = false;
     this.controls.hidden = true;
     this.panel.hidden = true;
     this.highlight(null);
@@ -307,10 +304,9 @@ export class StepMode {
         }
         shown.then(() => {
           if (this.run !== run) return;
-          page.page.waits += 1;
           this.setButtons(false);
           this.counter.textContent = `étape ${run.count}`;
-          page.setState("waiting", "Le programme attend une ligne : tapez-la dans le terminal, puis Entrée.");
+          page.waitForLine();
           page.terminal.focus();
         });
       },
