@@ -37,30 +37,6 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 add_library(step_runtime STATIC ${PROJECT_SOURCE_DIR}/web/steps/step.cc)
 
-# The libraries that a program links from its own directory.
-function(own_libraries result name)
-  get_target_property(directory ${name} SOURCE_DIR)
-  get_target_property(libraries ${name} LINK_LIBRARIES)
-  set(own)
-  foreach(library IN LISTS libraries)
-    if(TARGET ${library})
-      get_target_property(library_directory ${library} SOURCE_DIR)
-      if(library_directory STREQUAL directory)
-        list(APPEND own ${library})
-      endif()
-    endif()
-  endforeach()
-  set(${result} ${own} PARENT_SCOPE)
-endfunction()
-
-# The sources of a target, as full paths.
-function(target_source_paths result target)
-  get_target_property(directory ${target} SOURCE_DIR)
-  get_target_property(sources ${target} SOURCES)
-  list(TRANSFORM sources PREPEND ${directory}/)
-  set(${result} ${sources} PARENT_SCOPE)
-endfunction()
-
 # The sources that a program's step module is built from copies of: its own
 # and those of the libraries of its directory.
 function(step_sources result name)

@@ -93,7 +93,7 @@ export class LineTerminal {
 
   // Writes bytes of the program's output; resolves once they are on screen.
   write(bytes) {
-    return new Promise((resolve) => this.terminal.write(latin1Text(bytes), resolve));
+    return this.writeText(latin1Text(bytes));
   }
 
   // Writes text that is already decoded (an echo replayed, for example).
