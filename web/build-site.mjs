@@ -164,7 +164,7 @@ ${boxes.join("\n")}
 function programPage(program, exercise) {
   const argument = takesArgument.has(program.directory);
   const sources = [
-    ...program.sources.map((file) => sourceBlock(file, true, (program.stepSources ?? []).includes(file))),
+    ...program.sources.map((file) => sourceBlock(file, true, program.stepSources.includes(file))),
     ...sharedFiles(program).map((file) => sourceBlock(file, false, false)),
   ].join("\n");
   return `${head(`${program.name} : ${exercise.title} — Exercices d'algorithmique`)}
@@ -259,13 +259,13 @@ ${rows}
 const handOver = (table, name, value) => `(window.${table} ||= {})[${JSON.stringify(name)}] = ${JSON.stringify(value)};\n`;
 
 // The step table of a program: the files whose statements it steps through,
-// and for each site number the file (an index into files) and the line.
+// and for each site number the file (an index into files) and the line; null
+// for the sites of other programs' files.
 function stepTable(program, steps) {
-  const files = program.stepSources ?? [];
+  const files = program.stepSources;
   const sites = steps.sites.map(([fileIndex, line]) => {
-    const file = steps.files[fileIndex];
-    const index = files.indexOf(file);
-    return index < 0 ? 0 : [index, line];
+    const index = files.indexOf(steps.files[fileIndex]);
+    return index < 0 ? null : [index, line];
   });
   return { files, sites };
 }
@@ -295,7 +295,8 @@ const listFile = path.join(wasmBuild, "programs.json");
 if (!fs.existsSync(listFile)) fail(`${listFile} is missing: build the programs first (cmake --workflow --preset web)`);
 const programs = JSON.parse(fs.readFileSync(listFile, "utf8"));
 const stepsFile = path.join(wasmBuild, "steps.json");
-const steps = fs.existsSync(stepsFile) ? JSON.parse(fs.readFileSync(stepsFile, "utf8")) : null;
+if (!fs.existsSync(stepsFile)) fail(`${stepsFile} is missing: build the programs first (cmake --workflow --preset web)`);
+const steps = JSON.parse(fs.readFileSync(stepsFile, "utf8"));
 const exercises = new Map(programs.map(({ directory }) => [directory, statement(directory)]));
 for (const name of exampleFiles) {
   if (!fs.existsSync(path.join(exampleDirectory, name))) fail(`${path.join(exampleDirectory, name)} is missing`);
@@ -340,16 +341,15 @@ for (const program of programs) {
     path.join(site, "bin", `${program.name}.js`),
     handOver("exercicesPrograms", program.name, fs.readFileSync(wasm).toString("base64")),
   );
-  const stepWasm = program.steps && path.join(wasmBuild, program.steps);
-  if (stepWasm && steps && fs.existsSync(stepWasm)) {
-    fs.writeFileSync(
-      path.join(site, "bin", `${program.name}.steps.js`),
-      handOver("exercicesStepPrograms", program.name, {
-        wasm: fs.readFileSync(stepWasm).toString("base64"),
-        table: stepTable(program, steps),
-      }),
-    );
-  }
+  const stepWasm = path.join(wasmBuild, program.steps);
+  if (!fs.existsSync(stepWasm)) fail(`${stepWasm} is missing`);
+  fs.writeFileSync(
+    path.join(site, "bin", `${program.name}.steps.js`),
+    handOver("exercicesStepPrograms", program.name, {
+      wasm: fs.readFileSync(stepWasm).toString("base64"),
+      table: stepTable(program, steps),
+    }),
+  );
   fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory)));
 }
 fs.writeFileSync(path.join(site, "index.html"), indexPage(programs, exercises));
