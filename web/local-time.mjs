@@ -14,8 +14,3 @@ export function utcOffset(seconds) {
     fields.setUTCHours(local.getHours(), local.getMinutes(), local.getSeconds(), local.getMilliseconds());
     return Math.round((fields.getTime() - milliseconds) / 1000);
 }
-
-// The imports to add to those of WASI when instantiating a program.
-export function localTimeImports() {
-    return { exercices: { utc_offset: (seconds) => utcOffset(seconds) } };
-}
