@@ -1,5 +1,5 @@
-// The one import of the WebAssembly programs beyond WASI: exercices.utc_offset,
-// the offset of local time east of UTC, in seconds, at a given instant
+// The import of the WebAssembly programs beyond WASI that gives local time:
+// exercices.utc_offset, the offset of local time east of UTC, in seconds, at a given instant
 // (seconds since 1970 as a BigInt). The programs' localtime_r asks it, since
 // the C library of WASI knows no time zone (web/support/wasi_host.cc). It is
 // read from Date's local fields, which follow the browser's time zone in the
