@@ -45,8 +45,9 @@ export function draw(snapshot) {
     caption = position === undefined ? "" : `Dans main : position = ${position}`;
     if (within(position, 1, N) !== undefined) start = position;
   }
-  // The characters the search looks at: A's at i and P's at j.
-  const looked = searching && start !== undefined;
+  // The characters the search looks at, while both i and j are within A and
+  // P: A's at i and P's at j.
+  const looked = searching && start !== undefined && i <= N && j <= M;
 
   const cells = Math.max(N, start === undefined ? 0 : start + M - 1);
   const blocks = Math.ceil(cells / cellsPerRow);
@@ -87,7 +88,7 @@ export function draw(snapshot) {
   if (caption !== "") label += ` ${caption}.`;
   if (start !== undefined) {
     label += ` P est placé sous A à partir de la position ${start}.`;
-    if (searching && i <= N && j <= M) {
+    if (looked) {
       label += ` Le caractère ${j} de P, ${characterName(pattern[j - 1])}, est sous le caractère ${i} de A, ${characterName(subject[i - 1])}.`;
     }
   }
