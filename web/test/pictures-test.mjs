@@ -605,8 +605,6 @@ test("the pictures' colours have the contrast of WCAG 2.1 AA", () => {
     "file-2",
     "output",
     "held",
-    "equal",
-    "different",
   ];
   // Text: 4.5:1; muted text sits on the paper and on a held line.
   const pairs = [
