@@ -472,13 +472,18 @@ function array(size, values) {
   return [0, ...values, ...Array(size - 1 - values.length).fill(0)];
 }
 
+// The texts of a picture, in the order drawn.
+function texts(svg) {
+  return svg.children.filter((node) => typeof node !== "string" && node.name !== "title").flatMap((node) => all(node).filter((n) => n.name === "text").map(textOf));
+}
+
 describe("plusGrand", () => {
   const ends = [
     ["plusGrand1", (values) => snapshot({ globals: values, ended: true }), 101],
     ["plusGrand2", (values) => snapshot({ frames: { main: values }, ended: true }), 50],
   ];
   for (const [program, state, size] of ends) {
-    test(`${program} at the end: fifteen bars, the greatest marked, its count`, () => {
+    test(`${program} at the end: fifteen bars to scale, VALMAX across them, the counts written`, () => {
       const values = { NBELT: 15, INDB: 16, MONT: array(size, drawn), VALMAX: 20, NBMAX: 2, ELTCOURANT: 12 };
       const { svg, label } = draw(program, state(values));
       const bars = all(svg, "element", "value");
@@ -486,21 +491,25 @@ describe("plusGrand", () => {
         bars.map((bar) => Number(bar.attrs["data-value"])),
         drawn,
       );
-      assert.deepEqual(
-        all(svg, "greatest").map((bar) => Number(bar.attrs["data-index"])),
-        [2, 4],
-      );
-      assert.equal(all(svg, "hatch").length, 2, "the greatest bars are hatched too");
+      const base = number(all(svg, "axis")[0], "y1");
       for (const bar of bars) {
         const rect = all(bar, "bar")[0];
         assert.ok(Math.abs(number(rect, "height") - 8 * bar.attrs["data-value"]) < 0.02, "height proportional to the value");
+        assert.ok(Math.abs(number(rect, "y") + number(rect, "height") - base) < 0.02, "standing on the axis");
       }
+      const line = all(svg, "max-line")[0];
+      assert.ok(Math.abs(number(line, "y1") - (base - 8 * 20)) < 0.02, "the VALMAX line at 20");
       assert.equal(all(svg, "current").length, 0, "INDB is past the array");
-      assert.equal(
-        label,
-        `Tableau MONT, 15 éléments : ${drawn.join(", ")}. ELTCOURANT = 12. ` +
-          "VALMAX = 20, NBMAX = 2 ; éléments égaux à VALMAX : 2 et 4.",
-      );
+      // What a student reads: the header, the scale 0, 10, 20, each bar's
+      // value over it and its index under it.
+      assert.deepEqual(texts(svg), [
+        "VALMAX = 20 · NBMAX = 2 · ELTCOURANT = 12",
+        "0",
+        "10",
+        "20",
+        ...drawn.flatMap((value, n) => [String(value), String(n + 1)]),
+      ]);
+      assert.equal(label, `Tableau MONT, 15 éléments : ${drawn.join(", ")}. ELTCOURANT = 12. VALMAX = 20, NBMAX = 2.`);
     });
   }
 
@@ -509,7 +518,8 @@ describe("plusGrand", () => {
     const { svg, label } = draw("plusGrand1", snapshot({ globals: values }));
     assert.equal(all(svg, "element", "value").length, 3);
     assert.equal(all(svg, "element", "unset").length, 12);
-    assert.equal(all(svg, "greatest").length, 0);
+    assert.equal(all(svg, "max-line").length, 0);
+    assert.deepEqual(texts(svg).slice(0, 1), ["VALMAX pas encore fixé"]);
     assert.ok(label.startsWith("Tableau MONT, 15 éléments : 13, 20, 17, ?, ?,"), label);
     assert.ok(label.endsWith("INDB = 4 : élément 4, valeur ?. VALMAX n'est pas encore fixé."), label);
   });
@@ -526,7 +536,8 @@ describe("plusGrand", () => {
     const middle = number(rect, "x") + number(rect, "width") / 2;
     const pointer = all(svg, "pointer")[0];
     assert.match(pointer.attrs.d, new RegExp(`^M${Math.round(middle * 100) / 100} `), "the pointer is under bar 3");
-    assert.ok(label.includes("INDB = 3 : élément 3, valeur 17. ELTCOURANT = 17. VALMAX = 20, NBMAX = 1"), label);
+    assert.equal(texts(svg).at(-1), "INDB");
+    assert.ok(label.includes("INDB = 3 : élément 3, valeur 17. ELTCOURANT = 17. VALMAX = 20, NBMAX = 1."), label);
   });
 
   test("before NBELT is set, the picture says so", () => {
@@ -538,45 +549,39 @@ describe("plusGrand", () => {
 // doublement1
 
 describe("doublement1", () => {
-  test("the powers so far as bars, each twice as high as the one before", () => {
+  test("PUISS on the scale of the powers of two, each doubling one step on", () => {
     const cases = [
-      { PUISS: 1024, I: 11, values: [2, 4, 8, 16, 32, 64, 128, 256, 512, 1024] },
-      { PUISS: 8, I: 3, values: [2, 4, 8] },
-      { PUISS: 4, I: 3, values: [2, 4] },
-      { PUISS: 2, I: 1, values: [2] },
+      { PUISS: 1, I: 0, at: 0, last: 15, place: "PUISS est à 2⁰." },
+      { PUISS: 8, I: 3, at: 3, last: 15, place: "PUISS est à 2³." },
+      { PUISS: 1024, I: 11, at: 10, last: 15, place: "PUISS est à 2¹⁰." },
+      { PUISS: 12, I: 2, at: Math.log2(12), last: 15, place: "PUISS est entre 2³ et 2⁴." },
+      { PUISS: 100000, I: 1, at: Math.log2(100000), last: 17, place: "PUISS est entre 2¹⁶ et 2¹⁷." },
     ];
     for (const c of cases) {
       const { svg, label } = draw("doublement1", snapshot({ globals: { PUISS: c.PUISS, I: c.I } }));
-      const bars = all(svg, "power");
+      const ticks = all(svg, "tick");
       assert.deepEqual(
-        bars.map((bar) => Number(bar.attrs["data-value"])),
-        c.values,
+        ticks.map((tick) => textOf(tick)),
+        Array.from({ length: c.last + 1 }, (_, e) => `2${[...String(e)].map((d) => "⁰¹²³⁴⁵⁶⁷⁸⁹"[d]).join("")}`),
+        `${c.PUISS}: the scale`,
       );
-      assert.deepEqual(
-        bars.map((bar) => textOf(bar.children[1])),
-        c.values.map(String),
-      );
-      const heights = bars.map((bar) => number(child(bar, "rect"), "height"));
-      for (let k = 1; k < heights.length; k++) assert.ok(Math.abs(heights[k] - 2 * heights[k - 1]) < 0.02);
-      assert.deepEqual(
-        all(svg, "current").map((bar) => bar.attrs["data-value"]),
-        [String(c.PUISS)],
-      );
-      assert.ok(label.startsWith(`PUISS = ${c.PUISS}, I = ${c.I}. Puissances de 2 calculées : ${c.values.join(", ")}`), label);
+      const tickX = (e) => number(child(ticks[e], "line"), "x1");
+      const bar = child(all(svg, "power")[0], "rect");
+      const end = number(bar, "x") + number(bar, "width");
+      assert.ok(Math.abs(number(bar, "x") - tickX(0)) < 0.02, `${c.PUISS}: the bar starts at 2⁰`);
+      assert.ok(Math.abs(end - (tickX(0) + ((tickX(c.last) - tickX(0)) * c.at) / c.last)) < 0.02, `${c.PUISS}: the bar ends at its place`);
+      assert.deepEqual(texts(svg).slice(0, 1), [`PUISS = ${c.PUISS} · I = ${c.I}`]);
+      assert.deepEqual(texts(svg).slice(-2), [String(c.PUISS), "PUISS"]);
+      assert.ok(label.startsWith(`PUISS = ${c.PUISS}, I = ${c.I}. Échelle des puissances de 2, de 2⁰ = 1 à `), label);
+      assert.ok(label.endsWith(c.place), label);
     }
   });
 
-  test("before the first doubling there is no bar", () => {
-    const cases = [
-      [{ PUISS: 0, I: 0 }, "PUISS n'a pas encore de valeur."],
-      [{ PUISS: 1, I: 0 }, "Aucune puissance calculée : PUISS = 1."],
-      [{ PUISS: 1, I: 1 }, "Aucune puissance calculée : PUISS = 1, I = 1."],
-    ];
-    for (const [globals, expected] of cases) {
-      const { svg, label } = draw("doublement1", snapshot({ globals }));
-      assert.equal(label, expected);
-      assert.equal(all(svg, "power").length, 0);
-    }
+  test("a PUISS below 1 has no bar", () => {
+    const { svg, label } = draw("doublement1", snapshot({ globals: { PUISS: 0, I: 0 } }));
+    assert.equal(all(svg, "power").length, 0);
+    assert.ok(label.endsWith("PUISS est en dessous de 1 : pas de place sur l'échelle."), label);
+    assert.equal(draw("doublement1", snapshot({ globals: {} })).label, "PUISS n'est pas encore là.");
   });
 });
 
@@ -611,7 +616,7 @@ test("the pictures' colours have the contrast of WCAG 2.1 AA", () => {
     ...fillsUnderText.map((fill) => ["ink", fill, 4.5]),
     ["muted", "paper", 4.5],
     ["muted", "held", 4.5],
-    // Lines that carry meaning (hatching, outlines, axes): 3:1.
+    // Lines that carry meaning (outlines, axes): 3:1.
     ["line", "paper", 3],
     ["muted", "paper", 3],
     ["ink", "line", 4.5],

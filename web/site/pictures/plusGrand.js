@@ -1,6 +1,6 @@
 // plusGrand1, plusGrand2: the greatest value and its count.
 
-import { element, emptyPicture, enumeration, group, hatched, hatching, pointerUp, read, text, width, within } from "./svg.js";
+import { element, emptyPicture, group, pointerUp, read, text, width, within } from "./svg.js";
 
 export const reads = [
   { name: "NBELT", type: "integer" },
@@ -15,9 +15,11 @@ const lowest = 10;
 const highest = 20;
 
 // The NBELT values of MONT as bars on a scale from 0 to 20, the element at
-// INDB marked by a pointer, VALMAX a dashed line across the bars, and the
-// bars equal to VALMAX hatched. A value outside 10 to 20 has not been drawn
-// yet: a short dashed box with a question mark stands in its place.
+// INDB marked by a pointer, VALMAX a dashed line across the bars. Which
+// elements equal VALMAX is left to the eye: the program counts them (NBMAX)
+// among the elements it has looked at, not among all. A value outside 10 to
+// 20 has not been drawn yet: a short dashed box with a question mark stands
+// in its place.
 export function draw(snapshot) {
   const kind = "plusGrand";
   const v = read(snapshot, reads);
@@ -36,7 +38,7 @@ export function draw(snapshot) {
   const top = 44;
   const base = top + 160;
   const y = (value) => base - (160 * value) / highest;
-  const parts = [hatching];
+  const parts = [];
   const header = [
     greatest === undefined ? "VALMAX pas encore fixé" : `VALMAX = ${greatest}`,
     times === undefined ? "" : `NBMAX = ${times}`,
@@ -50,15 +52,13 @@ export function draw(snapshot) {
   elements.forEach((value, n) => {
     const x = left + slot * n + (slot - barWidth) / 2;
     const middle = x + barWidth / 2;
-    const isGreatest = value !== undefined && value === greatest;
-    const classes = ["element", value === undefined ? "unset" : "value", isGreatest ? "greatest" : "", n + 1 === index ? "current" : ""];
+    const classes = ["element", value === undefined ? "unset" : "value", n + 1 === index ? "current" : ""];
     parts.push(
       group(
         { class: classes.filter((c) => c !== "").join(" "), "data-index": n + 1, "data-value": value },
         value === undefined
           ? element("rect", { x, y: base - 24, width: barWidth, height: 24, class: "empty-bar" })
           : element("rect", { x, y: y(value), width: barWidth, height: base - y(value), class: "bar" }),
-        isGreatest ? hatched(x, y(value), barWidth, base - y(value)) : "",
         value === undefined
           ? text(middle, base - 8, "?", { class: "small", "text-anchor": "middle" })
           : text(middle, y(value) - 4, String(value), { class: "small", "text-anchor": "middle" }),
@@ -84,9 +84,7 @@ export function draw(snapshot) {
   if (greatest === undefined) {
     label += " VALMAX n'est pas encore fixé.";
   } else {
-    const equal = elements.flatMap((value, n) => (value === greatest ? [String(n + 1)] : []));
-    label += ` VALMAX = ${greatest}${times === undefined ? "" : `, NBMAX = ${times}`}`;
-    label += equal.length === 1 ? ` ; élément égal à VALMAX : ${equal[0]}.` : ` ; éléments égaux à VALMAX : ${enumeration(equal)}.`;
+    label += ` VALMAX = ${greatest}${times === undefined ? "" : `, NBMAX = ${times}`}.`;
   }
   return { kind, height: base + 48, label, body: parts.join("\n") + "\n" };
 }

@@ -114,16 +114,6 @@ export function pointerUp(x, y, className = "pointer") {
   return element("path", { d: `M${round(x)} ${round(y)}l-5 8h10z`, class: className });
 }
 
-// Diagonal hatching, laid over a shape to mark it by a pattern besides its
-// colour.
-export const hatching =
-  '<defs><pattern id="picture-hatch" width="6" height="6" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">' +
-  '<line x1="1.5" y1="0" x2="1.5" y2="6" class="hatch-line"/></pattern></defs>\n';
-
-export function hatched(x, y, w, h) {
-  return element("rect", { x, y, width: w, height: h, fill: "url(#picture-hatch)", class: "hatch" });
-}
-
 // The picture of a state that has nothing to draw yet: the sentence alone.
 export function emptyPicture(kind, sentence) {
   return { kind, height: 44, label: sentence, body: text(width / 2, 27, sentence, { "text-anchor": "middle" }), empty: true };
