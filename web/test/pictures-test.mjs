@@ -170,6 +170,31 @@ describe("repartition", () => {
         assert.ok(classes(p).includes(`task-${task}`), "each bar is coloured by its task");
         assert.equal(classes(p).includes("cut"), task === "4", `task ${task}: only the cut task is marked so`);
       }
+      // What a student reads: each machine's name and its tasks, the hours
+      // of the axis, its unit, and the bound.
+      assert.deepEqual(texts(svg), [
+        "machine 1",
+        "1",
+        "2",
+        "machine 2",
+        "3",
+        "4",
+        "machine 3",
+        "4",
+        "5",
+        "6",
+        "0",
+        "1",
+        "2",
+        "3",
+        "4",
+        "5",
+        "6",
+        "7",
+        "8",
+        "heures",
+        "DUREEMIN = 8",
+      ]);
       // The bars are to scale: one hour is as wide everywhere, and each
       // machine's last bar ends at the line of the minimal duration.
       const bound = child(all(svg, "bound")[0], "line");
@@ -353,6 +378,12 @@ describe("interclassement", () => {
       );
       assert.ok(label.includes(c.says), `${c.name}: ${label}`);
     }
+    // What a student reads above the lines: each file's name, its count and
+    // whether it has ended, the line held and its key.
+    const { svg } = draw("interclassement3", mergeState(cases[1].values), example);
+    assert.deepEqual(texts(svg).slice(0, 4), ["triFus.f1", "nbl1 = 3", "3 melon", "mot1 = « cerise »"]);
+    const second = texts(svg).indexOf("triFus.f2");
+    assert.deepEqual(texts(svg).slice(second, second + 4), ["triFus.f2", "nbl2 = 0, fin du fichier", "ligne2 vide", "mot2 = (vide)"]);
   });
 
   test("the input files are listed line by line, a blank line said so", () => {
@@ -440,6 +471,14 @@ describe("motif2", () => {
       );
       assert.ok(label.includes(c.says), `${c.name}: ${label}`);
       if (c.j > 5) assert.ok(!label.includes("est sous"), label);
+      // What a student reads: the caption, A and P before each row of
+      // cells, the positions of A over its characters, and P's indices under
+      // its own.
+      const read = texts(svg);
+      assert.equal(read[0], `Dans recherche : i = ${c.i}, j = ${c.j}`, c.name);
+      assert.deepEqual(read.slice(1, 3), ["A", "P"], c.name);
+      assert.deepEqual(read.slice(7, 9), ["1", "A"], `${c.name}: position 1, its character`);
+      assert.deepEqual(read.slice(-2), ["G", "5"], `${c.name}: P's last character, its index`);
     }
   });
 
