@@ -11,7 +11,8 @@
 # make web:     build the programs to WebAssembly (build/wasm/bin), with
 #               their step-mode builds, and the static site that runs them in
 #               a browser (build/web, and build/web.zip to hand out).
-# make web-test: run the unit tests of the step mode's panel and pictures,
+# make web-test: run the unit tests of the step mode's records, panel and
+#               pictures,
 #               build the programs to WebAssembly and run the program tests
 #               and the checks of the step modules against them under Node
 #               (web/wasi-run.mjs).
@@ -58,7 +59,7 @@ web:
 	node web/build-site.mjs
 
 web-test:
-	node --test web/test/pictures-test.mjs web/test/variables-test.mjs
+	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs
 	web/check-tools.sh
 	cmake --workflow --preset web
 	cmake --workflow --preset web-test
