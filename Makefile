@@ -12,10 +12,9 @@
 #               their step-mode builds, and the static site that runs them in
 #               a browser (build/web, and build/web.zip to hand out).
 # make web-test: run the unit tests of the step mode's records, panel and
-#               pictures,
-#               build the programs to WebAssembly and run the program tests
-#               and the checks of the step modules against them under Node
-#               (web/wasi-run.mjs).
+#               pictures, build the programs to WebAssembly and run the
+#               program tests and the checks of the step modules against them
+#               under Node (web/wasi-run.mjs).
 # make web-browser-test: build the site and the native programs, and type
 #               dialogues into the pages in headless Chromium and Firefox,
 #               comparing what they show with the native programs, and check
