@@ -11,8 +11,10 @@
 # make web:     build the programs to WebAssembly (build/wasm/bin), with
 #               their step-mode builds, and the static site that runs them in
 #               a browser (build/web, and build/web.zip to hand out).
-# make web-test: build the programs to WebAssembly and run the program tests
-#               against them under Node (web/wasi-run.mjs).
+# make web-test: run the unit tests of the step mode's records, panel and
+#               pictures, build the programs to WebAssembly and run the
+#               program tests and the checks of the step modules against them
+#               under Node (web/wasi-run.mjs).
 # make web-browser-test: build the site and the native programs, and type
 #               dialogues into the pages in headless Chromium and Firefox,
 #               comparing what they show with the native programs, and check
@@ -56,12 +58,12 @@ web:
 	node web/build-site.mjs
 
 web-test:
+	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs
 	web/check-tools.sh
 	cmake --workflow --preset web
 	cmake --workflow --preset web-test
 
 web-browser-test: web release
-	node --test web/test/pictures-test.mjs
 	node web/browser-test.mjs
 
 web-benchmark: web

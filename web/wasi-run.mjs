@@ -23,16 +23,18 @@
 // and for a pause, which suspends the program through asyncify as the page
 // does, and resumes it at once. EXERCICES_STEPS_SHOW=FILE:LINE[:N] asks for
 // the variables at the Nth step (the first by default) on that line of that
-// source, which the site table steps.json, beside the module's folder, tells.
-// EXERCICES_STEPS_LOG=PATH writes to PATH at the end, in JSON, how many steps,
-// reports and pauses the run made, and the frames shown.
+// source, which the site table steps.json, beside the module's folder, tells,
+// and the files of the working directory then; EXERCICES_STEPS_SHOW=all asks
+// for the variables at every step. EXERCICES_STEPS_LOG=PATH writes to PATH at
+// the end, in JSON, how many steps, reports and pauses the run made, the
+// frames shown (for "all", the list of every step's) and the files then.
 //
 // The global process, not the module node:process: importing the module
 // reads every property of process, standard input among them, which opens
 // descriptor 0 as a stream and makes it non-blocking, so that a read of the
 // program would find no input instead of waiting for it.
 import { spawnSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
 import { utcOffset } from './local-time.mjs';
@@ -83,6 +85,7 @@ if (stepAnswer === undefined) {
 // The sites of the step asked for by EXERCICES_STEPS_SHOW, and which of their
 // steps it is.
 function shownSites(request) {
+    if (request === 'all') return null;
     const [, file, line, occurrence = '1'] = /^(.*?):(\d+)(?::(\d+))?$/.exec(request) ?? [];
     if (file === undefined) {
         process.stderr.write('wasi-run.mjs: EXERCICES_STEPS_SHOW is FILE:LINE[:N]\n');
@@ -95,6 +98,7 @@ function shownSites(request) {
     });
     return { sites, occurrence: Number(occurrence), seen: 0 };
 }
+const showAll = process.env.EXERCICES_STEPS_SHOW === 'all';
 const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW) : null;
 
 const UNWINDING = 1;
@@ -102,12 +106,13 @@ const REWINDING = 2;
 // The size of the buffer that the programs export as exercices_asyncify_data.
 const ASYNCIFY_DATA_SIZE = 65536;
 
-const tally = { steps: 0, reports: 0, pauses: 0, shown: null };
+const tally = { steps: 0, reports: 0, pauses: 0, shown: showAll ? [] : null };
 let showing = false;
 let exports;
 const steps = {
     step(site) {
         tally.steps++;
+        if (showAll) return stepAnswer | 1;
         if (shown !== null && shown.sites.has(site) && ++shown.seen === shown.occurrence) {
             showing = true;
             return stepAnswer | 1;
@@ -117,7 +122,11 @@ const steps = {
     variables(records, count) {
         tally.reports++;
         const frames = decodeRecords(memory, records, count);
-        if (showing) tally.shown = frames;
+        if (showAll) tally.shown.push(frames);
+        if (showing) {
+            tally.shown = frames;
+            tally.files = Object.fromEntries(readdirSync('.').sort().map((name) => [name, readFileSync(name, 'latin1')]));
+        }
         showing = false;
     },
     // Suspends the program, as the page does, or on the rewind that resumes

@@ -19,10 +19,11 @@
 // memory than one of ten.
 
 import { File } from "@bjorn3/browser_wasi_shim";
-import { drawPicture, hasPicture } from "./pictures.js";
+import { decodeRecords } from "../steps/records.mjs";
+import { pictureOf } from "./pictures/index.js";
 import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
 import { latin1Text } from "./terminal.js";
-import { decodeVariables, showVariables } from "./variables.js";
+import { showVariables } from "./variables.js";
 
 const REPORT = 1;
 const PAUSE = 2;
@@ -116,7 +117,7 @@ class StepRun {
       site: this.site,
       file: place ? this.table.files[place[0]] : null,
       line: place ? place[1] : 0,
-      frames: decodeVariables(memory, records, count),
+      frames: decodeRecords(memory, records, count),
     };
   }
 
@@ -173,6 +174,7 @@ export class StepMode {
     this.panel = element("variables");
     this.variablesList = element("variables-list");
     this.figure = element("picture");
+    this.picture = pictureOf(this.program);
     this.run = null;
     this.table = null;
     this.module = null;
@@ -347,7 +349,7 @@ export class StepMode {
     let last = run.snapshot && run.snapshot.step === run.count ? run.snapshot : null;
     if (!last && run.count > 0) last = await this.replayUnseen(run.count);
     if (this.run !== run || !last) return;
-    this.display({ ...last, ended: true }, null, run.count);
+    this.display({ ...last, ended: true }, null, run.count, run.run.files);
   }
 
   // Runs the program to step target without showing anything; resolves to
@@ -390,19 +392,22 @@ export class StepMode {
   show(run) {
     this.page.setState("paused", `En pause avant l'étape ${run.count}.`);
     this.setButtons(true);
-    this.display(run.snapshot, run.previous && run.previous.step === run.count - 1 ? run.previous : null, run.count);
+    const previous = run.previous && run.previous.step === run.count - 1 ? run.previous : null;
+    this.display(run.snapshot, previous, run.count, run.run.files);
   }
 
-  display(snapshot, previous, count) {
+  // Shows a snapshot, marking what changed since previous, and the picture
+  // of it and of the files of the working directory as the program has
+  // written them so far (a Map of names to shim Files).
+  display(snapshot, previous, count, files) {
     this.counter.textContent = snapshot.ended ? `étape ${count}, fin du programme` : `étape ${count}`;
     this.highlight(snapshot.ended ? null : snapshot);
     showVariables(this.variablesList, snapshot, previous);
-    if (hasPicture(this.program)) {
-      const files = {};
-      for (const [name, bytes] of Object.entries(this.inputs.files)) files[name] = latin1Text(bytes);
-      const picture = drawPicture(this.program, snapshot, { files });
-      this.figure.hidden = !picture;
-      if (picture) this.figure.innerHTML = picture.svg;
+    if (this.picture) {
+      const texts = {};
+      for (const [name, file] of files) texts[name] = latin1Text(file.data);
+      this.figure.innerHTML = this.picture.draw(snapshot, texts).svg;
+      this.figure.hidden = false;
     }
     this.page.page.step = snapshot;
   }

@@ -1,42 +1,61 @@
-// Reads the variables that a step module reports (web/steps/step.h): during
-// its import exercices.variables(records, count), the module's memory holds
-// at address records count records of five little-endian 32-bit words, kind,
-// name, address, count and extra. A record of kind FRAME starts the variables
-// of a frame: first those of the whole program (no name), then those of each
-// active function, outermost first. Every other record says where a
-// variable's value lies in memory and how to read it; the value is read here,
-// before the import returns and the program goes on.
+// Reads the variables that a step module reports (web/steps/step.h) into the
+// frames of a snapshot, the one shape that the "Variables" panel, the
+// pictures and the Node checks of the step modules all read.
 //
-// decodeRecords(memory, records, count) gives the frames as
-// [{ function, variables: [{ name, kind, address, ... }] }], function null
-// for the program's, each variable with the address of its value (but for
-// OPAQUE) and the fields of its kind:
-//   scalars (BOOL, I8 ... F64): value (a BigInt for I64 and U64);
-//   TEXT: value, the text with its bytes as ISO 8859-1 characters;
-//   CTEXT: value, up to the first zero byte, and capacity;
-//   ARRAY: element (a scalar kind), length, columns (0 for one dimension) and
-//     values, the elements in order (rows after rows);
-//   POINTER: address is the pointer's value; element (null when it points to
-//     no scalar) and target, the value it points to, undefined when it
-//     points outside the memory;
-//   OPAQUE: value, the word that says what the variable is ("fichier").
+// During its import exercices.variables(records, count), the module's memory
+// holds at address records count records of five little-endian 32-bit words:
+// kind, name, address, count and extra. A record of kind FRAME starts the
+// variables of a frame: first those of the whole program (no name), then
+// those of each active function, outermost first. Every other record says
+// where a variable's value lies in memory and how to read it; the value is
+// read here, before the import returns and the program goes on.
+//
+// decodeRecords(memory, records, count) gives the frames:
+//
+//   [{ name, variables: [{ name, type, value, address, ... }] }]
+//
+// a frame's name being its function's, null for the program's variables. A
+// variable's type and value are:
+//   "bool": true or false;
+//   "i8", "u8", "i16", "u16", "i32", "u32": a number, signed or not as the
+//     type says, of that many bits;
+//   "i64", "u64": a BigInt, so that no digit is lost;
+//   "f32", "f64": a number, a single-precision one as the program holds it;
+//   "text": a string, its bytes as ISO 8859-1 characters; a character array
+//     (capacity, its size) holds its text up to its first zero byte;
+//   "array": the elements (element, their scalar type) indexed as the source
+//     indexes them, from 0: for two dimensions an array of rows;
+//   "pointer": what it points to (element, the scalar type it points to, or
+//     null): { frame, name } for the start of a variable's value (frame null
+//     for the program's), with index as well for a place further in (an
+//     element's index, [row, column] in two dimensions, a character's in a
+//     text); { text } for a character pointer to a text outside every
+//     variable, such as a string literal, read up to its zero byte; null for
+//     a null pointer or one that points to nothing known;
+//   "opaque": the word that says what the variable is ("fichier").
+// address is where the value lies in the program's memory, for a pointer
+// the address it holds; an opaque variable has none. Two variables whose
+// values overlap are the same storage seen twice (a text that is a view into
+// another).
+//
 // A record that cannot come from the runtime (an unknown kind, a name or a
 // value outside the memory) throws an Error.
 
-export const kinds = [
+// The kinds of records, by their code in step.h.
+const kinds = [
   null,
   "FRAME",
-  "BOOL",
-  "I8",
-  "U8",
-  "I16",
-  "U16",
-  "I32",
-  "U32",
-  "I64",
-  "U64",
-  "F32",
-  "F64",
+  "bool",
+  "i8",
+  "u8",
+  "i16",
+  "u16",
+  "i32",
+  "u32",
+  "i64",
+  "u64",
+  "f32",
+  "f64",
   "TEXT",
   "CTEXT",
   "ARRAY",
@@ -44,31 +63,34 @@ export const kinds = [
   "OPAQUE",
 ];
 
-const sizes = { BOOL: 1, I8: 1, U8: 1, I16: 2, U16: 2, I32: 4, U32: 4, I64: 8, U64: 8, F32: 4, F64: 8 };
+const sizes = { bool: 1, i8: 1, u8: 1, i16: 2, u16: 2, i32: 4, u32: 4, i64: 8, u64: 8, f32: 4, f64: 8 };
 
-function readScalar(view, kind, address) {
-  switch (kind) {
-    case "BOOL":
+// The longest text a character pointer is followed for.
+const POINTED_TEXT_LIMIT = 4096;
+
+function readScalar(view, type, address) {
+  switch (type) {
+    case "bool":
       return view.getUint8(address) !== 0;
-    case "I8":
+    case "i8":
       return view.getInt8(address);
-    case "U8":
+    case "u8":
       return view.getUint8(address);
-    case "I16":
+    case "i16":
       return view.getInt16(address, true);
-    case "U16":
+    case "u16":
       return view.getUint16(address, true);
-    case "I32":
+    case "i32":
       return view.getInt32(address, true);
-    case "U32":
+    case "u32":
       return view.getUint32(address, true);
-    case "I64":
+    case "i64":
       return view.getBigInt64(address, true);
-    case "U64":
+    case "u64":
       return view.getBigUint64(address, true);
-    case "F32":
+    case "f32":
       return view.getFloat32(address, true);
-    case "F64":
+    case "f64":
       return view.getFloat64(address, true);
   }
 }
@@ -95,52 +117,72 @@ export function decodeRecords(memory, records, count) {
 
   within(records, count * 20, "the records");
   const frames = [];
+  // Where each variable's value lies, for the pointers: [start, end, frame,
+  // variable, element size, columns].
+  const places = [];
+  const pointers = [];
   for (let i = 0; i < count; i++) {
     const [code, name, address, length, extra] = [0, 4, 8, 12, 16].map((at) => view.getUint32(records + 20 * i + at, true));
     const kind = kinds[code];
     if (kind === undefined || kind === null) throw new Error(`record ${i} has the unknown kind ${code}`);
     if (kind === "FRAME") {
       if ((frames.length === 0) !== (name === 0)) throw new Error(`record ${i} starts a frame out of order`);
-      frames.push({ function: name === 0 ? null : nameAt(name), variables: [] });
+      frames.push({ name: name === 0 ? null : nameAt(name), variables: [] });
       continue;
     }
     if (frames.length === 0) throw new Error(`record ${i} comes before any frame`);
-    const variable = { name: nameAt(name), kind };
-    if (kind !== "OPAQUE") variable.address = address;
+    const frame = frames.at(-1);
+    const variable = { name: nameAt(name) };
+    frame.variables.push(variable);
     if (kind in sizes) {
       within(address, sizes[kind], variable.name);
-      variable.value = readScalar(view, kind, address);
-    } else if (kind === "TEXT") {
+      Object.assign(variable, { type: kind, value: readScalar(view, kind, address), address });
+      places.push([address, address + sizes[kind], frame, variable, 0, 0]);
+    } else if (kind === "TEXT" || kind === "CTEXT") {
       within(address, length, variable.name);
-      variable.value = latin1(bytes.subarray(address, address + length));
-    } else if (kind === "CTEXT") {
-      within(address, length, variable.name);
-      const text = bytes.subarray(address, address + length);
-      const end = text.indexOf(0);
-      variable.value = latin1(end < 0 ? text : text.subarray(0, end));
-      variable.capacity = length;
+      let text = bytes.subarray(address, address + length);
+      if (kind === "CTEXT" && text.indexOf(0) >= 0) text = text.subarray(0, text.indexOf(0));
+      Object.assign(variable, { type: "text", value: latin1(text), address });
+      if (kind === "CTEXT") variable.capacity = length;
+      places.push([address, address + length, frame, variable, 1, 0]);
     } else if (kind === "ARRAY") {
-      variable.element = kinds[extra % 256];
-      if (!(variable.element in sizes)) throw new Error(`${variable.name} is an array of kind ${extra % 256}`);
-      variable.length = length;
-      variable.columns = Math.floor(extra / 256);
-      const size = sizes[variable.element];
-      const elements = length * (variable.columns || 1);
+      const element = kinds[extra % 256];
+      if (!(element in sizes)) throw new Error(`${variable.name} is an array of kind ${extra % 256}`);
+      const columns = Math.floor(extra / 256);
+      const size = sizes[element];
+      const elements = length * (columns || 1);
       within(address, elements * size, variable.name);
-      variable.values = Array.from({ length: elements }, (_, k) => readScalar(view, variable.element, address + k * size));
+      const values = Array.from({ length: elements }, (_, k) => readScalar(view, element, address + k * size));
+      const value = columns === 0 ? values : Array.from({ length }, (_, row) => values.slice(row * columns, (row + 1) * columns));
+      Object.assign(variable, { type: "array", element, value, address });
+      places.push([address, address + elements * size, frame, variable, size, columns]);
     } else if (kind === "POINTER") {
-      variable.element = extra === 0 ? null : kinds[extra];
-      if (variable.element !== null && !(variable.element in sizes)) {
-        throw new Error(`${variable.name} points to kind ${extra}`);
-      }
-      const size = sizes[variable.element] ?? 1;
-      if (address !== 0 && address + size <= bytes.length) {
-        variable.target = variable.element === null ? bytes[address] : readScalar(view, variable.element, address);
-      }
+      const element = extra === 0 ? null : kinds[extra];
+      if (element !== null && !(element in sizes)) throw new Error(`${variable.name} points to kind ${extra}`);
+      Object.assign(variable, { type: "pointer", element, value: null, address });
+      pointers.push(variable);
     } else {
-      variable.value = nameAt(address);
+      Object.assign(variable, { type: "opaque", value: nameAt(address) });
     }
-    frames.at(-1).variables.push(variable);
+  }
+
+  // A pointer names the variable whose value holds the place it points to;
+  // a value's start comes before a place inside another value.
+  for (const pointer of pointers) {
+    if (pointer.address === 0) continue;
+    const start = places.find(([begin, , , variable]) => begin === pointer.address && variable !== pointer);
+    const inside = places.find(([begin, end, , , size]) => begin < pointer.address && pointer.address < end && (pointer.address - begin) % size === 0);
+    if (start || inside) {
+      const [begin, , frame, variable, size, columns] = start ?? inside;
+      pointer.value = { frame: frame.name, name: variable.name };
+      if (!start) {
+        const offset = (pointer.address - begin) / size;
+        pointer.value.index = columns === 0 ? offset : [Math.floor(offset / columns), offset % columns];
+      }
+    } else if (pointer.element === "i8" || pointer.element === "u8") {
+      const end = bytes.subarray(pointer.address, pointer.address + POINTED_TEXT_LIMIT).indexOf(0);
+      if (end >= 0) pointer.value = { text: latin1(bytes.subarray(pointer.address, pointer.address + end)) };
+    }
   }
   return frames;
 }

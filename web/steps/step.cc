@@ -4,6 +4,7 @@
 #include "web/steps/step.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace exercices_steps {
 
@@ -30,6 +31,9 @@ void report() {
     records.frame(nullptr);
     ProgramVariables::reportAll(records);
     Frame::reportAll(records);
+    // The files written through the C library, and through the streams just
+    // reported, reach the host's files before it looks at them.
+    std::fflush(nullptr);
     reporting = false;
     exercices_steps_variables(buffer, records.count());
 }

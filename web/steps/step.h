@@ -151,18 +151,24 @@ public:
     }
 
     // Files and streams, and every other value, are shown by a word that
-    // says what they are.
+    // says what they are. What a stream that writes a file holds in its
+    // buffer is handed to the file first (the C library's files are flushed
+    // once the report is written, step.cc), so that the host finds in the
+    // file what the program has written so far; the bytes are the same, only
+    // written sooner.
     void add(const char* name, std::FILE* const&) { opaque(name, "fichier"); }
     template <class C, class Traits>
     void add(const char* name, const std::basic_ifstream<C, Traits>&) {
         opaque(name, "fichier");
     }
     template <class C, class Traits>
-    void add(const char* name, const std::basic_ofstream<C, Traits>&) {
+    void add(const char* name, const std::basic_ofstream<C, Traits>& file) {
+        file.rdbuf()->pubsync();
         opaque(name, "fichier");
     }
     template <class C, class Traits>
-    void add(const char* name, const std::basic_fstream<C, Traits>&) {
+    void add(const char* name, const std::basic_fstream<C, Traits>& file) {
+        file.rdbuf()->pubsync();
         opaque(name, "fichier");
     }
     template <class T>

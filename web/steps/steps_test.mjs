@@ -9,7 +9,9 @@
 // the runner resumes it). The three runs take the same steps.
 //
 // Then the variables that the modules report at chosen steps hold what the
-// source says they hold there.
+// source says they hold there; every variable that a picture reads is there
+// with its type at every step the picture draws; and the merge picture shows
+// triFus.f3 as the program has written it at that step.
 //
 //   node web/steps/steps_test.mjs [WASM_BUILD]
 //
@@ -23,6 +25,11 @@ import os from "node:os";
 import path from "node:path";
 import test from "node:test";
 import { fileURLToPath } from "node:url";
+
+import { pictureOf } from "../site/pictures/index.js";
+import { frameOf, matches } from "../site/pictures/svg.js";
+import { lineOf } from "../testing/lines.mjs";
+import { parse, writtenLines } from "../testing/svg.mjs";
 
 const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
 const build = path.resolve(process.argv[2] ?? path.join(root, "build/wasm"));
@@ -116,80 +123,86 @@ for (const { name } of programs) {
   }
 }
 
-// A variable in one line: its name, kind and value. Arrays show their shape,
+// The step at which to show the variables: the nth step on the line of file
+// that holds text.
+function at(file, text, n = 1) {
+  return `${file}:${lineOf(file, text)}:${n}`;
+}
+
+// The line that closes main, the last line of the file that is "}" alone.
+function endOfMain(file, n = 1) {
+  const lines = fs.readFileSync(path.join(root, file), "latin1").split("\n");
+  return `${file}:${lines.lastIndexOf("}") + 1}:${n}`;
+}
+
+// A run of a step module that shows the variables at step where.
+function show(program, where, demo = {}) {
+  const { log, ...outcome } = run(`${program}.steps.wasm`, { ...demo, env: { ...demo.env, EXERCICES_STEPS_SHOW: where } });
+  assert.ok(log.shown, `no step at ${where}`);
+  return { frames: log.shown, files: log.files, outcome };
+}
+
+// A variable in one line: its name, type and value. Arrays show their shape,
 // then their rows in brackets, each without the zeros that end it, and
-// without the rows of zeros that end the array. A pointer shows the variable
-// it points to, as FRAME.NAME, the frame's function named but for the
-// program's variables.
-function describe(variable, frames) {
-  const { name, kind } = variable;
-  switch (kind) {
-    case "TEXT":
-      return `${name} TEXT ${JSON.stringify(variable.value)}`;
-    case "CTEXT":
-      return `${name} CTEXT[${variable.capacity}] ${JSON.stringify(variable.value)}`;
-    case "ARRAY": {
-      const width = variable.columns || variable.length;
-      const rows = [];
-      for (let i = 0; i < variable.values.length; i += width) rows.push(variable.values.slice(i, i + width));
-      const trimmed = rows.map((row) => row.slice(0, row.findLastIndex((value) => value !== 0) + 1));
+// without the rows of zeros that end the array. A pointer shows what it
+// points to, a variable as FRAME.NAME (the frame's function named but for the
+// program's variables) with its index, a text in quotes.
+function describe(variable) {
+  const { name, type, value } = variable;
+  switch (type) {
+    case "text":
+      return `${name} text${variable.capacity ? `[${variable.capacity}]` : ""} ${JSON.stringify(value)}`;
+    case "array": {
+      const rows = Array.isArray(value[0]) ? value : [value];
+      const trimmed = rows.map((row) => row.slice(0, row.findLastIndex((item) => item !== 0) + 1));
       while (trimmed.length > 0 && trimmed.at(-1).length === 0) trimmed.pop();
-      const shape = variable.columns ? `[${variable.length}][${variable.columns}]` : `[${variable.length}]`;
+      const shape = Array.isArray(value[0]) ? `[${value.length}][${value[0].length}]` : `[${value.length}]`;
       return [`${name} ${variable.element}${shape}`, ...trimmed.map((row) => `[${row.join(" ")}]`)].join(" ");
     }
-    case "POINTER": {
-      let target = "elsewhere";
-      if (variable.address === 0) target = "null";
-      for (const frame of frames) {
-        for (const other of frame.variables) {
-          if (other !== variable && other.kind !== "POINTER" && other.address === variable.address) {
-            target = frame.function ? `${frame.function}.${other.name}` : other.name;
-          }
-        }
-      }
-      return `${name} POINTER ${variable.element ?? "?"} -> ${target}`;
+    case "pointer": {
+      let target = value === null ? (variable.address === 0 ? "null" : "elsewhere") : "";
+      if (value?.text !== undefined) target = JSON.stringify(value.text);
+      else if (value) target = `${value.frame ? `${value.frame}.` : ""}${value.name}${value.index === undefined ? "" : `[${value.index}]`}`;
+      return `${name} pointer ${variable.element ?? "?"} -> ${target}`;
     }
-    case "OPAQUE":
-      return `${name} OPAQUE ${variable.value}`;
     default:
-      return `${name} ${kind} ${variable.value}`;
+      return `${name} ${type} ${value}`;
   }
 }
 
-// At the Nth step on a line of a source (EXERCICES_STEPS_SHOW), the frames,
-// the program's first (named ""), each with its variables in order: a name
-// alone where the value is not checked (a variable not yet set, a buffer that
-// is too long to write out).
+// At a step (at()), the frames, the program's first (named ""), each with
+// its variables in order: a name alone where the value is not checked (a
+// variable not yet set, a buffer that is too long to write out).
 const views = [
   {
     title: "doublement1's variables are those of the whole program, 16-bit",
     program: "doublement1",
-    at: "doublement/doublement1.cc:18:3",
+    at: at("doublement/doublement1.cc", "writeLine(FORMAT(I, 2), FORMAT(PUISS, 10));", 3),
     frames: [
-      ["", ["PUISS I16 8", "I I16 3"]],
+      ["", ["PUISS i16 8", "I i16 3"]],
       ["main", []],
     ],
   },
   {
     title: "doublement1 at the end of main",
     program: "doublement1",
-    at: "doublement/doublement1.cc:20",
+    at: endOfMain("doublement/doublement1.cc"),
     frames: [
-      ["", ["PUISS I16 1024", "I I16 11"]],
+      ["", ["PUISS i16 1024", "I i16 11"]],
       ["main", []],
     ],
   },
   {
     title: "repartition1's arrays of durations, at the bound's computation and at the end",
     program: "repartition1",
-    at: "repartition/repartition1.cc:32",
+    at: at("repartition/repartition1.cc", "SOMDUREE = 0;"),
     frames: [
       [
         "",
         [
-          "NBMACHINES I16 3",
-          "NBTACHES I16 6",
-          "DUREETACHE I16[11] [0 5 3 4 5 2 5]",
+          "NBMACHINES i16 3",
+          "NBTACHES i16 6",
+          "DUREETACHE i16[11] [0 5 3 4 5 2 5]",
           "SOMDUREE",
           "DUREEMAX",
           "DUREEMIN",
@@ -201,9 +214,9 @@ const views = [
           "TACHECOUR",
           "INDMACHINE",
           "NBTACHECOUR",
-          "NBTACHE I16[11]",
-          "MACHINETACHENUMERO I16[11][11]",
-          "MACHINETACHEDUREE I16[11][11]",
+          "NBTACHE i16[11]",
+          "MACHINETACHENUMERO i16[11][11]",
+          "MACHINETACHEDUREE i16[11][11]",
         ],
       ],
       ["main", []],
@@ -212,7 +225,7 @@ const views = [
   {
     title: "repartition1's portions at the end: tasks 1 and 2, 3 and part of 4, the rest of 4, 5 and 6",
     program: "repartition1",
-    at: "repartition/repartition1.cc:95",
+    at: endOfMain("repartition/repartition1.cc"),
     frames: [
       [
         "",
@@ -220,9 +233,9 @@ const views = [
           "NBMACHINES",
           "NBTACHES",
           "DUREETACHE",
-          "SOMDUREE I16 24",
-          "DUREEMAX I16 5",
-          "DUREEMIN I16 8",
+          "SOMDUREE i16 24",
+          "DUREEMAX i16 5",
+          "DUREEMIN i16 8",
           "INDTACHE",
           "DUREECOUR",
           "MACHINECOUR",
@@ -231,9 +244,9 @@ const views = [
           "TACHECOUR",
           "INDMACHINE",
           "NBTACHECOUR",
-          "NBTACHE I16[11] [0 2 2 3]",
-          "MACHINETACHENUMERO I16[11][11] [] [0 1 2] [0 3 4] [0 4 5 6]",
-          "MACHINETACHEDUREE I16[11][11] [] [0 5 3] [0 4 4] [0 1 2 5]",
+          "NBTACHE i16[11] [0 2 2 3]",
+          "MACHINETACHENUMERO i16[11][11] [] [0 1 2] [0 3 4] [0 4 5 6]",
+          "MACHINETACHEDUREE i16[11][11] [] [0 5 3] [0 4 4] [0 1 2 5]",
         ],
       ],
       ["main", []],
@@ -242,53 +255,53 @@ const views = [
   {
     title: "motif2's search sees main's arrays through its parameters",
     program: "motif2",
-    at: "motif/recherche.cc:14",
+    at: at("motif/recherche.cc", "if (tabA[i] == tabP[j]) {"),
     frames: [
       ["", []],
       [
         "main",
         [
-          'P TEXT "STING"',
-          'A TEXT "A STRING SEARCHING EXAMPLE CONSISTING OF..."',
-          "tabP I32[250] [0 83 84 73 78 71]",
+          'P text "STING"',
+          'A text "A STRING SEARCHING EXAMPLE CONSISTING OF..."',
+          "tabP i32[250] [0 83 84 73 78 71]",
           "tabA",
-          "M I32 5",
-          "N I32 43",
-          "k I32 44",
+          "M i32 5",
+          "N i32 43",
+          "k i32 44",
           "position",
         ],
       ],
       [
         "recherche",
-        ["tabP POINTER I32 -> main.tabP", "M I32 5", "tabA POINTER I32 -> main.tabA", "N I32 43", "i I32 1", "j I32 1"],
+        ["tabP pointer i32 -> main.tabP", "M i32 5", "tabA pointer i32 -> main.tabA", "N i32 43", "i i32 1", "j i32 1"],
       ],
     ],
   },
   {
-    title: "interclassement2's line is the text read, its key a view into it",
+    title: "interclassement2's line is the text read, its key a view into it, its name a constant text",
     program: "interclassement2",
     files: example,
-    at: "interclassement/interclassement2.cc:100",
+    at: at("interclassement/interclassement2.cc", "nbl1++;"),
     frames: [
       [
         "",
         [
-          "nomProgramme",
-          'nomFic1 TEXT "triFus.f1"',
-          'nomFic2 TEXT "triFus.f2"',
-          'nomFic3 TEXT "triFus.f3"',
-          'ligne1 TEXT "1 abricot"',
-          'ligne2 TEXT ""',
-          'mot1 TEXT ""',
-          'mot2 TEXT ""',
-          "nbl1 I32 0",
-          "nbl2 I32 0",
-          "nbl3 I32 0",
-          "fic1 OPAQUE fichier",
-          "fic2 OPAQUE fichier",
-          "fic3 OPAQUE fichier",
-          "fin1 BOOL false",
-          "fin2 BOOL false",
+          'nomProgramme pointer i8 -> "interclassement2"',
+          'nomFic1 text "triFus.f1"',
+          'nomFic2 text "triFus.f2"',
+          'nomFic3 text "triFus.f3"',
+          'ligne1 text "1 abricot"',
+          'ligne2 text ""',
+          'mot1 text ""',
+          'mot2 text ""',
+          "nbl1 i32 0",
+          "nbl2 i32 0",
+          "nbl3 i32 0",
+          "fic1 opaque fichier",
+          "fic2 opaque fichier",
+          "fic3 opaque fichier",
+          "fin1 bool false",
+          "fin2 bool false",
         ],
       ],
       ["main", []],
@@ -298,30 +311,30 @@ const views = [
     title: "interclassement2's read of a line, under main",
     program: "interclassement2",
     files: example,
-    at: "interclassement/interclassement2.cc:67:2",
+    at: at("interclassement/interclassement2.cc", "    return 1;", 2),
     frames: [
-      ["", ["nomProgramme", "nomFic1", "nomFic2", "nomFic3", 'ligne1 TEXT "1 abricot"', 'ligne2 TEXT "4 banane"', "mot1", "mot2", "nbl1 I32 1", "nbl2", "nbl3", "fic1", "fic2", "fic3", "fin1", "fin2"]],
+      ["", ["nomProgramme", "nomFic1", "nomFic2", "nomFic3", 'ligne1 text "1 abricot"', 'ligne2 text "4 banane"', "mot1", "mot2", "nbl1 i32 1", "nbl2", "nbl3", "fic1", "fic2", "fic3", "fin1", "fin2"]],
       ["main", []],
-      ["bonneLecture", ['ligne TEXT "4 banane"', "fichier OPAQUE fichier", 'nom TEXT "triFus.f2"', "lus I32 9"]],
+      ["bonneLecture", ['ligne text "4 banane"', "fichier opaque fichier", 'nom text "triFus.f2"', "lus i32 9"]],
     ],
   },
   {
     title: "interclassement3's files are streams of main",
     program: "interclassement3",
     files: example,
-    at: "interclassement/interclassement3.cc:85",
+    at: at("interclassement/interclassement3.cc", "if (ligne1.length() > 0) nbl1++;"),
     frames: [
-      ["", ["nomProgramme", "nomFic1", "nomFic2", "nomFic3", 'ligne1 TEXT "1 abricot"', 'ligne2 TEXT ""', "mot1", "mot2", "nbl1 I32 0", "nbl2", "nbl3", "fin1 BOOL false", "fin2"]],
-      ["main", ["fic1 OPAQUE fichier", "fic2 OPAQUE fichier", "fic3 OPAQUE fichier"]],
+      ["", ['nomProgramme pointer i8 -> "interclassement3"', "nomFic1", "nomFic2", "nomFic3", 'ligne1 text "1 abricot"', 'ligne2 text ""', "mot1", "mot2", "nbl1 i32 0", "nbl2", "nbl3", "fin1 bool false", "fin2"]],
+      ["main", ["fic1 opaque fichier", "fic2 opaque fichier", "fic3 opaque fichier"]],
     ],
   },
   {
     title: "produits1's line is a series-1 text",
     program: "produits1",
     input: "abc\n7\n",
-    at: "produits/produits1.cc:28",
+    at: at("produits/produits1.cc", 'writeLine(" le nombre est "_latin1, CHNBCHOISI);'),
     frames: [
-      ["", ['CHNBCHOISI TEXT "7"', "NBCHOISI I16 0", "INDB I16 0", "PRODUIT I16 0", 'FIND TEXT ""', 'FPRO TEXT ""']],
+      ["", ['CHNBCHOISI text "7"', "NBCHOISI i16 0", "INDB i16 0", "PRODUIT i16 0", 'FIND text ""', 'FPRO text ""']],
       ["main", []],
     ],
   },
@@ -329,19 +342,29 @@ const views = [
     title: "produits2's line is a character array",
     program: "produits2",
     input: "abc\n7\n",
-    at: "produits/produits2.cc:34",
+    at: at("produits/produits2.cc", "nombre = static_cast<int>(std::strtol(ligne, nullptr, 10));"),
     frames: [
       ["", []],
-      ["main", ['ligne CTEXT[250] "7\\n"', "chaineIndice", "chaineProduit", "nombre", "produit", "indice", "lue BOOL true"]],
+      ["main", ['ligne text[250] "7\\n"', "chaineIndice", "chaineProduit", "nombre", "produit", "indice", "lue bool true"]],
     ],
   },
   {
     title: "monnaie1's amounts are doubles, the rounded one 16-bit",
     program: "monnaie1",
     args: ["100"],
-    at: "monnaie/monnaie1.cc:41",
+    at: at("monnaie/monnaie1.cc", 'writeLine(" et si on arrondit : "_latin1, FORMAT(MNTA, 4), " euros."_latin1);'),
     frames: [
-      ["", ["TAUX F64 6.55957", "MNTF F64 100", "MNTE F64 15.244901723741037", "MNTA I16 15"]],
+      ["", ["TAUX f64 6.55957", "MNTF f64 100", "MNTE f64 15.244901723741037", "MNTA i16 15"]],
+      ["main", []],
+    ],
+  },
+  {
+    title: "monnaie1's rounded amount keeps its sign",
+    program: "monnaie1",
+    args: ["-1000"],
+    at: at("monnaie/monnaie1.cc", 'writeLine(" et si on arrondit : "_latin1, FORMAT(MNTA, 4), " euros."_latin1);'),
+    frames: [
+      ["", ["TAUX", "MNTF f64 -1000", "MNTE", "MNTA i16 -151"]],
       ["main", []],
     ],
   },
@@ -349,10 +372,10 @@ const views = [
     title: "monnaie2's amounts are single-precision",
     program: "monnaie2",
     args: ["100"],
-    at: "monnaie/monnaie2.cc:64",
+    at: at("monnaie/monnaie2.cc", 'std::fputs(" et si on arrondit : ", stdout);'),
     frames: [
       ["", []],
-      ["main", ["argc I32 2", "argv POINTER ? -> elsewhere", "taux F64 6.55957", "francs F32 100", "euros F32 15.244901657104492", "arrondi"]],
+      ["main", ["argc i32 2", "argv pointer ? -> elsewhere", "taux f64 6.55957", "francs f32 100", "euros f32 15.244901657104492", "arrondi"]],
     ],
   },
   {
@@ -360,26 +383,97 @@ const views = [
     program: "accueil2",
     input: "jean",
     env: clock,
-    at: "accueil/accueil2.cc:18:3",
+    at: at("accueil/accueil2.cc", "if (texte[i] >= 'a' && texte[i] <= 'z')", 3),
     frames: [
       ["", []],
-      ["main", ['nom CTEXT[250] "Jean"']],
-      ["maju", ["texte POINTER I8 -> main.nom", "i I32 1"]],
+      ["main", ['nom text[250] "Jean"']],
+      ["maju", ["texte pointer i8 -> main.nom", "i i32 1"]],
     ],
   },
 ];
 
-for (const { title, program, at, frames, ...demo } of views) {
+for (const { title, program, at: where, frames, ...demo } of views) {
   test(title, () => {
-    const { log } = run(`${program}.steps.wasm`, { ...demo, env: { ...demo.env, EXERCICES_STEPS_SHOW: at } });
-    assert.ok(log.shown, `no step at ${at}`);
-    const seen = log.shown.map((frame) => [
-      frame.function ?? "",
+    const { frames: shown } = show(program, where, demo);
+    const seen = shown.map((frame) => [
+      frame.name ?? "",
       frame.variables.map((variable, i) => {
-        const expected = frames.find(([name]) => name === (frame.function ?? ""))?.[1][i] ?? "";
-        return expected.includes(" ") ? describe(variable, log.shown) : variable.name;
+        const expected = frames.find(([name]) => name === (frame.name ?? ""))?.[1][i] ?? "";
+        return expected.includes(" ") ? describe(variable) : variable.name;
       }),
     ]);
     assert.deepEqual(seen, frames);
   });
+}
+
+// Every variable a picture reads is there, with the type it expects, at every
+// step of each demo run where the picture draws more than a sentence (and
+// the picture draws at some step of the first). A variable of a function
+// that main calls may be missing from its frame (before its declaration, or
+// while another function runs), but must be found at some step, and wherever
+// it is found it has its type.
+const called = ({ frame }) => frame !== undefined && frame !== null && frame !== "main";
+for (const { name } of programs) {
+  const picture = pictureOf(name);
+  if (!picture) continue;
+  test(`${name}'s picture finds the variables it reads`, () => {
+    const found = new Set();
+    for (const [number, demo] of demoRuns[name].entries()) {
+      const { log } = run(`${name}.steps.wasm`, { ...demo, env: { ...demo.env, EXERCICES_STEPS_SHOW: "all" } });
+      let drawn = 0;
+      log.shown.forEach((frames, index) => {
+        const snapshot = { step: index + 1, ended: false, frames };
+        if (picture.draw(snapshot, demo.files ?? {}).empty) return;
+        drawn += 1;
+        for (const declaration of picture.reads) {
+          const variable = frameOf(snapshot, declaration)?.variables.find((v) => v.name === declaration.name);
+          const where = `demo run ${number + 1}, step ${index + 1}: ${declaration.name}`;
+          if (variable) found.add(declaration.name);
+          if (called(declaration) && !variable) continue;
+          assert.ok(variable, `${where} is missing`);
+          assert.ok(matches(variable, declaration.type), `${where} is ${variable.type}, not ${declaration.type}`);
+        }
+      });
+      if (number === 0) assert.ok(drawn > 0, `demo run 1 never drawn`);
+    }
+    assert.deepEqual(
+      picture.reads.map(({ name }) => name).filter((name) => !found.has(name)),
+      [],
+      "variables never found",
+    );
+  });
+}
+
+// The merge picture at a step shows triFus.f3 as it is on disk then: as many
+// lines as the program has counted, written as each statement ends (the step
+// module flushes its files at each report); at the end, as the plain module
+// leaves it. On the example, and on a pair with blank lines and a key in
+// both files.
+const mergePairs = {
+  example,
+  "blank lines and equal keys": { "triFus.f1": "\n1 abricot\n2 cerise\n", "triFus.f2": "\n3 cerise\n4 melon\n" },
+};
+for (const program of ["interclassement2", "interclassement3"]) {
+  const source = `interclassement/${program}.cc`;
+  for (const [pair, files] of Object.entries(mergePairs)) {
+    test(`${program}'s picture shows triFus.f3 as written, on the ${pair}`, () => {
+      const drawn = (frames, written) => writtenLines(parse(pictureOf(program).draw({ step: 1, ended: false, frames }, written).svg));
+      const count = (frames) => frames[0].variables.find((v) => v.name === "nbl3").value;
+      const lines = (text) => text.split("\n").slice(0, -1);
+      // The loop's test, the second and fourth time, after one line and three
+      // have been placed (interclassement3 places blank lines but writes
+      // none).
+      for (const n of [2, 4]) {
+        const { frames, files: written } = show(program, at(source, "while (!fin1 && !fin2) {", n), { files });
+        const inFile = lines(written["triFus.f3"]);
+        assert.equal(inFile.length, count(frames), `at the loop's test number ${n}, the lines counted are in the file`);
+        if (n === 4) assert.ok(inFile.length > 0);
+        assert.deepEqual(drawn(frames, written), inFile);
+      }
+      const end = show(program, at(source, "    return 0;"), { files });
+      const plain = run(`${program}.wasm`, { files });
+      assert.equal(end.files["triFus.f3"], plain.files["triFus.f3"]);
+      assert.deepEqual(drawn(end.frames, end.files), lines(plain.files["triFus.f3"]));
+    });
+  }
 }

@@ -1,27 +1,34 @@
-// Tests of the step mode's pictures (web/site/pictures.js): snapshots made by
+// Tests of the step mode's pictures (web/site/pictures/): snapshots made by
 // hand from the programs' sources, at the states a student steps through,
 // and what each picture draws and says of them. Every picture is parsed as
 // XML, so a text that is not escaped fails the test that draws it.
 //
-//   node --test web/test/
+//   node --test web/test/pictures-test.mjs
 
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { describe, test } from "node:test";
-import { drawPicture, hasPicture } from "../site/pictures.js";
+import { pictureOf } from "../site/pictures/index.js";
+import { all, child, classes, parse, textOf, writtenLines } from "../testing/svg.mjs";
+
+function number(node, attribute) {
+  return Number(node.attrs[attribute]);
+}
 
 // Snapshots
 
-// The records of the variables of a table { name: value }: numbers are
-// integers, strings texts, booleans booleans, arrays arrays; { points: [frame,
-// name] } is a pointer.
+// The variables of a table { name: value }, as web/steps/records.mjs gives
+// them: numbers are 32-bit integers, strings texts, booleans booleans, arrays
+// arrays; { points: [frame, name] } is a pointer; { text, address } a text
+// at that address; { opaque } an opaque value.
 function variables(table) {
   return Object.entries(table).map(([name, value]) => {
     if (typeof value === "number") return { name, type: "i32", value };
     if (typeof value === "boolean") return { name, type: "bool", value };
     if (typeof value === "string") return { name, type: "text", value };
     if (Array.isArray(value)) return { name, type: "array", element: "i32", value };
-    if (value.points) return { name, type: "pointer", value: { frame: value.points[0], name: value.points[1] } };
+    if (value.points) return { name, type: "pointer", element: "i32", value: { frame: value.points[0], name: value.points[1] } };
+    if (value.text !== undefined) return { name, type: "text", value: value.text, address: value.address };
     return { name, type: "opaque", value: value.opaque };
   });
 }
@@ -41,79 +48,11 @@ function snapshot({ globals = {}, frames = {}, ended = false }) {
   };
 }
 
-// Reading the markup
-
-const entities = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"', "&#39;": "'" };
-
-function unescape(text) {
-  assert.doesNotMatch(text, /&(?!amp;|lt;|gt;|quot;|#39;)/, `a bare & in ${JSON.stringify(text)}`);
-  assert.doesNotMatch(text, /[\x00-\x08\x0b\x0c\x0e-\x1f]/, `a control character in ${JSON.stringify(text)}`);
-  return text.replace(/&(amp|lt|gt|quot|#39);/g, (entity) => entities[entity]);
-}
-
-// The element tree of markup, { name, attrs, children } with texts as
-// strings; fails unless the markup is well formed.
-function parse(markup) {
-  const root = { name: "#root", attrs: {}, children: [] };
-  const stack = [root];
-  const token = /<(\/?)([\w:-]+)((?:\s+[\w:-]+="[^"<]*")*)\s*(\/?)>|([^<]+)/y;
-  while (token.lastIndex < markup.length) {
-    const at = token.lastIndex;
-    const match = token.exec(markup);
-    assert.ok(match, `not well formed at ${JSON.stringify(markup.slice(at, at + 60))}`);
-    const [, closing, name, attributeText, selfClosing, content] = match;
-    if (content !== undefined) {
-      stack.at(-1).children.push(unescape(content));
-    } else if (closing) {
-      assert.equal(stack.pop().name, name, "tags not matched");
-    } else {
-      const attrs = {};
-      for (const [, key, value] of attributeText.matchAll(/([\w:-]+)="([^"]*)"/g)) attrs[key] = unescape(value);
-      const node = { name, attrs, children: [] };
-      stack.at(-1).children.push(node);
-      if (!selfClosing) stack.push(node);
-    }
-  }
-  assert.equal(stack.length, 1, "an element is not closed");
-  const elements = root.children.filter((child) => typeof child !== "string");
-  assert.equal(elements.length, 1);
-  return elements[0];
-}
-
-function textOf(node) {
-  return typeof node === "string" ? node : node.children.map(textOf).join("");
-}
-
-function classes(node) {
-  return (node.attrs.class ?? "").split(" ");
-}
-
-// The elements under node (node included) that have every class given.
-function all(node, ...wanted) {
-  const found = [];
-  const visit = (n) => {
-    if (typeof n === "string") return;
-    if (wanted.every((c) => classes(n).includes(c))) found.push(n);
-    n.children.forEach(visit);
-  };
-  visit(node);
-  return found;
-}
-
-function child(node, name) {
-  return node.children.find((c) => typeof c !== "string" && c.name === name);
-}
-
-function number(node, attribute) {
-  return Number(node.attrs[attribute]);
-}
-
 // Draws the picture and checks what every picture must be: a well-formed
 // SVG element that scales (a viewBox, no size), an image whose accessible
 // name and title are its label.
-function draw(program, state, context) {
-  const picture = drawPicture(program, state, context);
-  assert.ok(picture, `${program} drew nothing`);
+function draw(program, state, files) {
+  const picture = pictureOf(program).draw(state, files);
   const svg = parse(picture.svg);
   assert.equal(svg.name, "svg");
   assert.match(svg.attrs.viewBox, /^0 0 \d+(\.\d+)? \d+(\.\d+)?$/);
@@ -128,7 +67,7 @@ function draw(program, state, context) {
 
 // Which programs
 
-test("the eight programs of the issue have a picture, the five others none", () => {
+test("the eight programs with an algorithm to draw have a picture, the five others none", () => {
   const programs = {
     repartition1: true,
     repartition2: true,
@@ -145,10 +84,8 @@ test("the eight programs of the issue have a picture, the five others none", () 
     accueil2: false,
   };
   for (const [program, expected] of Object.entries(programs)) {
-    assert.equal(hasPicture(program), expected, program);
-    if (!expected) assert.equal(drawPicture(program, snapshot({}), {}), null, program);
+    assert.equal(pictureOf(program) !== null, expected, program);
   }
-  assert.equal(drawPicture("repartition1", null, {}), null);
 });
 
 // repartition1, repartition2
@@ -233,6 +170,31 @@ describe("repartition", () => {
         assert.ok(classes(p).includes(`task-${task}`), "each bar is coloured by its task");
         assert.equal(classes(p).includes("cut"), task === "4", `task ${task}: only the cut task is marked so`);
       }
+      // What a student reads: each machine's name and its tasks, the hours
+      // of the axis, its unit, and the bound.
+      assert.deepEqual(texts(svg), [
+        "machine 1",
+        "1",
+        "2",
+        "machine 2",
+        "3",
+        "4",
+        "machine 3",
+        "4",
+        "5",
+        "6",
+        "0",
+        "1",
+        "2",
+        "3",
+        "4",
+        "5",
+        "6",
+        "7",
+        "8",
+        "heures",
+        "DUREEMIN = 8",
+      ]);
       // The bars are to scale: one hour is as wide everywhere, and each
       // machine's last bar ends at the line of the minimal duration.
       const bound = child(all(svg, "bound")[0], "line");
@@ -274,6 +236,32 @@ describe("repartition", () => {
     }
   });
 
+  test("the time axis is labelled in hours from 0 to DUREEMIN, or to the end of a longer row", () => {
+    const cases = [
+      { name: "bound 8", bound: 8, portions: finalPortions, labels: [0, 1, 2, 3, 4, 5, 6, 7, 8] },
+      { name: "bound 20, steps of 2", bound: 20, portions: [[[1, 5]], [], []], labels: [0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20] },
+      { name: "a row past the bound", bound: 4, portions: [[[1, 5]], [], []], labels: [0, 1, 2, 3, 4, 5] },
+    ];
+    for (const c of cases) {
+      const { svg } = draw("repartition1", snapshot({ globals: distribution(11, c.portions, { DUREEMIN: c.bound }) }));
+      const ticks = all(svg, "tick");
+      assert.deepEqual(
+        ticks.map((tick) => Number(textOf(tick))),
+        c.labels,
+        c.name,
+      );
+      // Each label stands under its hour: the bound's line and the end of
+      // the first bar are at their hours' ticks.
+      const at = (hour) => number(child(ticks.find((tick) => tick.attrs["data-time"] === String(hour)), "line"), "x1");
+      const bound = child(all(svg, "bound")[0], "line");
+      assert.ok(Math.abs(number(bound, "x1") - at(c.bound)) < 0.02, c.name);
+      const bar = child(all(svg, "portion")[0], "rect");
+      const hour = (at(c.labels[1]) - at(0)) / c.labels[1];
+      assert.ok(Math.abs(number(bar, "x") - at(0)) < 0.02 && Math.abs(number(bar, "width") - 5 * hour) < 0.02, c.name);
+      assert.equal(textOf(all(svg, "bound")[0]), `DUREEMIN = ${c.bound}`, c.name);
+    }
+  });
+
   test("a slot counted in NBTACHE but not yet filled is not drawn", () => {
     const globals = distribution(11, [[[1, 5]], [], []]);
     globals.NBTACHE[1] = 2;
@@ -298,262 +286,137 @@ describe("repartition", () => {
 // interclassement2, interclassement3
 
 const example = { "triFus.f1": "1 abricot\n2 cerise\n3 melon\n", "triFus.f2": "4 banane\n5 cerise\n6 kiwi\n7 prune\n8 raisin\n" };
-// A blank line, upper and lower case, accented keys and a tie.
-const edited = { "triFus.f1": "\n3 Ananas\n1 abricot\n4 pêche\n", "triFus.f2": "2 cerise\n5 cerise\n6 épi\n" };
 
-function mergeState(values, ended = false) {
+// The merge's variables: ligne1 and ligne2 as texts at addresses 1000 and
+// 2000, mot1 and mot2 at the addresses given (a view into the line when it
+// lies within it).
+function mergeState({ ligne1 = "", ligne2 = "", mot1 = ["", 0], mot2 = ["", 0], ...values }, ended = false) {
   return snapshot({
-    globals: { nomFic1: "triFus.f1", nomFic2: "triFus.f2", nomFic3: "triFus.f3", fin1: false, fin2: false, ...values },
+    globals: {
+      ligne1: { text: ligne1, address: 1000 },
+      ligne2: { text: ligne2, address: 2000 },
+      mot1: { text: mot1[0], address: mot1[1] },
+      mot2: { text: mot2[0], address: mot2[1] },
+      nbl1: 0,
+      nbl2: 0,
+      nbl3: 0,
+      fin1: false,
+      fin2: false,
+      ...values,
+    },
     frames: { main: {} },
     ended,
   });
 }
 
-// triFus.f3 as drawn: each written line's tag and text.
-function drawnOutput(svg) {
-  return all(svg, "written").map((row) => textOf(child(row, "text")));
-}
-
-function inputRows(svg, file, state) {
-  return all(svg, "input-line", state)
-    .filter((row) => row.attrs["data-file"] === String(file))
-    .map((row) => Number(row.attrs["data-line"]));
-}
-
 describe("interclassement", () => {
-  // Whole runs: the end state shows triFus.f3 as the program writes it. The
-  // expected files are those that interclassement_test.cc checks against
-  // the programs, but for the edited pair and the last case, worked out by
-  // hand from the rules of each program.
-  const runs = [
-    {
-      name: "example",
-      files: example,
-      interclassement3: [
-        " (fic1) 1 abricot",
-        " (fic2) 4 banane",
-        " (fic2) 5 cerise",
-        " (fic1) 2 cerise",
-        " (fic2) 6 kiwi",
-        " (fic1) 3 melon",
-        " (fic2) 7 prune",
-        " [fic2] 8 raisin",
-      ],
-      interclassement2: [
-        " (fic1) 1 abricot",
-        " (fic2) 4 banane",
-        " (fic1) 2 cerise",
-        " (fic2) 5 cerise",
-        " (fic2) 6 kiwi",
-        " (fic1) 3 melon",
-        " (fic2) 7 prune",
-        " [fic2] 8 raisin",
-      ],
-    },
-    {
-      // interclassement2: "" < "cerise" and "Ananas" < "abricot" < "cerise"
-      // < "pêche" < "épi" (A 65, a 97, c 99, p 112, é 233). interclassement3
-      // drops the blank line, which still loses its comparison with "cerise".
-      name: "edited pair",
-      files: edited,
-      interclassement3: [
-        " (fic1) 3 Ananas",
-        " (fic1) 1 abricot",
-        " (fic2) 2 cerise",
-        " (fic2) 5 cerise",
-        " (fic1) 4 pêche",
-        " (fic2) 6 épi",
-      ],
-      interclassement2: [
-        " (fic1) ",
-        " (fic1) 3 Ananas",
-        " (fic1) 1 abricot",
-        " (fic2) 2 cerise",
-        " (fic2) 5 cerise",
-        " (fic1) 4 pêche",
-        " (fic2) 6 épi",
-      ],
-    },
-    {
-      name: "file 1 empty",
-      files: { "triFus.f1": "", "triFus.f2": "4 banane\n5 cerise\n6 kiwi\n" },
-      interclassement3: [" (fic2) 4 banane", " [fic2] 5 cerise", " [fic2] 6 kiwi"],
-      interclassement2: [" (fic2) 4 banane", " [fic2] 5 cerise", " [fic2] 6 kiwi"],
-    },
-    {
-      name: "both empty",
-      files: { "triFus.f1": "", "triFus.f2": "" },
-      interclassement3: [],
-      interclassement2: [],
-    },
-    {
-      name: "single line with the greatest key",
-      files: { "triFus.f1": "9 zeste\n", "triFus.f2": example["triFus.f2"] },
-      interclassement3: [" (fic2) 4 banane", " (fic2) 5 cerise", " (fic2) 6 kiwi", " (fic2) 7 prune", " (fic2) 8 raisin", " (fic1) 9 zeste"],
-      interclassement2: [" (fic2) 4 banane", " (fic2) 5 cerise", " (fic2) 6 kiwi", " (fic2) 7 prune", " (fic2) 8 raisin", " (fic1) 9 zeste"],
-    },
-    {
-      name: "blank line copied after the end",
-      files: { "triFus.f1": "1 a\n", "triFus.f2": "2 b\n\n" },
-      interclassement3: [" (fic1) 1 a", " (fic2) 2 b"],
-      interclassement2: [" (fic1) 1 a", " (fic2) 2 b", " [fic2] "],
-    },
-    {
-      name: "file 1 empty, file 2 begins blank",
-      files: { "triFus.f1": "", "triFus.f2": "\n1 b\n" },
-      interclassement3: [" [fic2] 1 b"],
-      interclassement2: [" (fic2) ", " [fic2] 1 b"],
-    },
-    {
-      name: "one-word lines come first",
-      files: { "triFus.f1": "un\n2 b\n", "triFus.f2": "deux\n3 a\n" },
-      interclassement3: [" (fic2) deux", " (fic1) un", " (fic2) 3 a", " (fic1) 2 b"],
-      interclassement2: [" (fic1) un", " (fic2) deux", " (fic2) 3 a", " (fic1) 2 b"],
-    },
-    {
-      name: "keys equal on twenty characters",
-      files: { "triFus.f1": "1 abcdefghijklmnopqrstB\n", "triFus.f2": "2 abcdefghijklmnopqrstA\n3 abcdefghijklmnopqrstC\n" },
-      interclassement3: [" (fic2) 2 abcdefghijklmnopqrstA", " (fic2) 3 abcdefghijklmnopqrstC", " (fic1) 1 abcdefghijklmnopqrstB"],
-      interclassement2: [" (fic1) 1 abcdefghijklmnopqrstB", " (fic2) 2 abcdefghijklmnopqrstA", " [fic2] 3 abcdefghijklmnopqrstC"],
-    },
-    {
-      name: "last line without a line end",
-      files: { "triFus.f1": "1 abricot\n3 melon", "triFus.f2": "2 banane" },
-      interclassement3: [" (fic1) 1 abricot", " (fic2) 2 banane", " (fic1) 3 melon"],
-      interclassement2: [" (fic1) 1 abricot", " (fic2) 2 banane", " (fic1) 3 melon"],
-    },
-    {
-      // Word 1 of the first line is empty, its key "b"; a tab belongs to a
-      // word, so the second line's key is "y".
-      name: "blanks before and between the words",
-      files: { "triFus.f1": "  b  zz\n", "triFus.f2": "1\tx y\n" },
-      interclassement3: [" (fic1)   b  zz", " (fic2) 1\tx y"],
-      interclassement2: [" (fic1)   b  zz", " (fic2) 1\tx y"],
-    },
-  ];
-
-  for (const program of ["interclassement2", "interclassement3"]) {
-    test(`${program} at the end of a run shows triFus.f3 as the program writes it`, () => {
-      for (const run of runs) {
-        const expected = run[program];
-        const state = mergeState({ nbl3: expected.length, fin1: true, fin2: true }, true);
-        const { svg } = draw(program, state, { files: run.files });
-        assert.deepEqual(
-          drawnOutput(svg).map((line) => line.replace(/\u2409/g, "\t")),
-          expected,
-          run.name,
-        );
+  test("triFus.f3 is drawn as the program has written it, each line coloured by the file its tag names", () => {
+    const cases = [
+      { name: "not created yet", output: undefined, lines: [], says: "triFus.f3 n'est pas encore créé." },
+      { name: "created, empty", output: "", lines: [], says: "triFus.f3 : aucune ligne écrite." },
+      {
+        name: "placed, copied, a blank line and a line being written",
+        output: " (fic1) 1 abricot\n (fic2) \n [fic2] 8 raisin\n (fic1) 3 mel",
+        lines: [" (fic1) 1 abricot", " (fic2) ", " [fic2] 8 raisin", " (fic1) 3 mel"],
+        says: "triFus.f3, 4 lignes écrites : (fic1) 1 abricot ; (fic2)  ; [fic2] 8 raisin ; (fic1) 3 mel.",
+      },
+      { name: "a line of no file's tag", output: "autre chose\n", lines: ["autre chose"], says: "triFus.f3, 1 ligne écrite : autre chose." },
+    ];
+    for (const c of cases) {
+      for (const program of ["interclassement2", "interclassement3"]) {
+        const files = c.output === undefined ? example : { ...example, "triFus.f3": c.output };
+        const { svg, label } = draw(program, mergeState({ nbl3: 7 }), files);
+        assert.deepEqual(writtenLines(svg), c.lines, c.name);
+        assert.ok(label.endsWith(c.says), `${c.name}: ${label}`);
+        const heading = all(svg, "strong").map(textOf).at(-1);
+        assert.equal(heading, c.output === undefined ? "triFus.f3 : nbl3 = 7 (pas encore créé)" : "triFus.f3 : nbl3 = 7", c.name);
         for (const row of all(svg, "written")) {
-          const tag = row.attrs["data-tag"];
-          assert.ok(classes(row).includes(`from-f${tag[5]}`), `${run.name}: ${tag} coloured by its file`);
-          assert.equal(classes(row).includes("copied"), tag[1] === "[", `${run.name}: ${tag} copied or placed`);
+          const [, bracket, file] = /^ ([([])fic([12])/.exec(textOf(row)) ?? [];
+          assert.deepEqual(
+            classes(row).filter((name) => name !== "written"),
+            [file ? `from-f${file}` : "", bracket === "[" ? "copied" : ""].filter((name) => name !== ""),
+            `${c.name}: ${textOf(row)}`,
+          );
         }
-        assert.equal(all(svg, "held").length, 0, `${run.name}: both files ended, no line held`);
       }
-    });
-  }
-
-  test("triFus.f3 grows with nbl3", () => {
-    for (const written of [0, 1, 5]) {
-      const state = mergeState({ nbl1: 2, nbl2: 5, nbl3: written });
-      const { svg } = draw("interclassement3", state, { files: example });
-      assert.equal(all(svg, "written").length, written);
     }
   });
 
-  test("after a few steps the lines held are those nbl1 and nbl2 name, their keys compared", () => {
-    // interclassement2 has written 1 abricot and 4 banane and holds 2 cerise
-    // and 5 cerise; its ligne1 and ligne2 are records, not texts.
-    const state = mergeState({ nbl1: 2, nbl2: 2, nbl3: 2, ligne1: { opaque: "Ligne" }, ligne2: { opaque: "Ligne" } });
-    const { svg, label } = draw("interclassement2", state, { files: example });
-    assert.deepEqual(inputRows(svg, 1, "held"), [2]);
-    assert.deepEqual(inputRows(svg, 2, "held"), [2]);
-    assert.deepEqual(inputRows(svg, 1, "passed"), [1]);
-    assert.deepEqual(inputRows(svg, 2, "passed"), [1]);
-    assert.deepEqual(inputRows(svg, 2, "waiting"), [3, 4, 5]);
-    for (const row of all(svg, "input-line")) {
-      assert.equal(textOf(row).startsWith("✓"), classes(row).includes("passed"), "the lines read are ticked, not only greyed");
-    }
-    assert.deepEqual(
-      all(svg, "held").map((row) => all(row, "key").map(textOf)),
-      [["cerise"], ["cerise"]],
-    );
-    assert.equal(all(svg, "comparison")[0].attrs["data-sign"], "=");
-    assert.deepEqual(drawnOutput(svg), [" (fic1) 1 abricot", " (fic2) 4 banane"]);
-    assert.equal(
-      label,
-      "triFus.f1, 3 lignes, nbl1 = 2 : ligne 2 en main, « 2 cerise », clé « cerise ». " +
-        "triFus.f2, 5 lignes, nbl2 = 2 : ligne 2 en main, « 5 cerise », clé « cerise ». " +
-        "Clés comparées : « cerise » = « cerise ». " +
-        "triFus.f3, 2 lignes écrites : (fic1) 1 abricot ; (fic2) 4 banane.",
-    );
-  });
-
-  test("interclassement3 holds a blank line it does not count, and a line read before its count", () => {
+  test("the line each file's variables hold, its key underlined where the view lies in it", () => {
     const cases = [
       {
-        name: "first reads: file 1 holds its blank line 1",
-        values: { nbl1: 0, nbl2: 1, nbl3: 0, ligne1: "", ligne2: "2 cerise" },
-        held: [[1], [1]],
-        sign: "<",
-        says: "triFus.f1, 4 lignes, nbl1 = 0 : ligne 1 en main, vide, clé vide.",
+        name: "keys within their lines",
+        values: { ligne1: "2 cerise", mot1: ["cerise", 1002], ligne2: "5 cerise", mot2: ["cerise", 2002], nbl1: 2, nbl2: 2 },
+        held: [["2 ", "cerise"], ["5 ", "cerise"]],
+        says: "triFus.f1, 3 lignes, nbl1 = 2 : ligne1 « 2 cerise », mot1 « cerise ». triFus.f2, 5 lignes, nbl2 = 2 : ligne2 « 5 cerise », mot2 « cerise ».",
       },
       {
-        name: "3 Ananas read, not yet counted",
-        values: { nbl1: 0, nbl2: 1, nbl3: 0, ligne1: "3 Ananas", ligne2: "2 cerise" },
-        held: [[2], [1]],
-        sign: "<",
-        says: "triFus.f1, 4 lignes, nbl1 = 0 : ligne 2 en main, « 3 Ananas », clé « Ananas ».",
+        name: "a key read before the line changed, elsewhere in memory",
+        values: { ligne1: "3 melon", mot1: ["cerise", 5000], ligne2: "", mot2: ["", 0], nbl1: 3, fin2: true },
+        held: [["3 melon"], ["ligne2 vide"]],
+        says: "triFus.f1, 3 lignes, nbl1 = 3 : ligne1 « 3 melon », mot1 « cerise ». triFus.f2, 5 lignes, nbl2 = 0, fin du fichier : ligne2 vide, mot2 vide.",
       },
       {
-        name: "3 Ananas counted",
-        values: { nbl1: 1, nbl2: 1, nbl3: 0, ligne1: "3 Ananas", ligne2: "2 cerise" },
-        held: [[2], [1]],
-        sign: "<",
-        says: "Clés comparées : « Ananas » < « cerise ».",
-      },
-      {
-        name: "pêche against cerise",
-        values: { nbl1: 3, nbl2: 1, nbl3: 2, ligne1: "4 pêche", ligne2: "2 cerise" },
-        held: [[4], [1]],
-        sign: ">",
-        says: "Clés comparées : « pêche » > « cerise ».",
-      },
-      {
-        name: "file 1 ended, 6 épi left",
-        values: { nbl1: 3, nbl2: 3, nbl3: 5, ligne1: "", ligne2: "6 épi", fin1: true },
-        held: [[], [3]],
-        sign: undefined,
-        says: "triFus.f1, 4 lignes, nbl1 = 3 : fin du fichier atteinte.",
+        name: "a key that would run past its line",
+        values: { ligne1: "2 ceri", mot1: ["cerise", 1002] },
+        held: [["2 ceri"], ["ligne2 vide"]],
+        says: "ligne1 « 2 ceri », mot1 « cerise »",
       },
     ];
     for (const c of cases) {
-      const { svg, label } = draw("interclassement3", mergeState(c.values), { files: edited });
-      assert.deepEqual([inputRows(svg, 1, "held"), inputRows(svg, 2, "held")], c.held, c.name);
-      assert.equal(all(svg, "comparison")[0]?.attrs["data-sign"], c.sign, c.name);
+      const { svg, label } = draw("interclassement2", mergeState(c.values), example);
+      const held = [1, 2].map((file) => all(svg, "held").filter((g) => g.attrs["data-file"] === String(file)));
+      assert.deepEqual(
+        held.map((groups) => groups.flatMap((g) => child(g, "text").children.filter((t) => typeof t !== "string").map(textOf))),
+        c.held,
+        c.name,
+      );
+      assert.deepEqual(
+        held.map((groups) => groups.flatMap((g) => all(g, "key").map(textOf))),
+        c.held.map((spans) => (spans.length === 2 ? [spans[1]] : [])),
+        `${c.name}: the key`,
+      );
       assert.ok(label.includes(c.says), `${c.name}: ${label}`);
     }
+    // What a student reads above the lines: each file's name, its count and
+    // whether it has ended, the line held and its key.
+    const { svg } = draw("interclassement3", mergeState(cases[1].values), example);
+    assert.deepEqual(texts(svg).slice(0, 4), ["triFus.f1", "nbl1 = 3", "3 melon", "mot1 = « cerise »"]);
+    const second = texts(svg).indexOf("triFus.f2");
+    assert.deepEqual(texts(svg).slice(second, second + 4), ["triFus.f2", "nbl2 = 0, fin du fichier", "ligne2 vide", "mot2 = (vide)"]);
+  });
+
+  test("the input files are listed line by line, a blank line said so", () => {
+    const files = { "triFus.f1": "\n1 a\n", "triFus.f2": "2 b" };
+    const { svg } = draw("interclassement3", mergeState({}), files);
+    assert.deepEqual(
+      all(svg, "input-line").map((row) => [row.attrs["data-file"], row.attrs["data-line"], textOf(row)]),
+      [
+        ["1", "1", "1(ligne vide)"],
+        ["1", "2", "21 a"],
+        ["2", "1", "12 b"],
+      ],
+    );
   });
 
   test("texts of the files are escaped and their control characters shown", () => {
-    const files = { "triFus.f1": '1 <a&"b>\n', "triFus.f2": "2 z\0y\n" };
-    const state = mergeState({ nbl1: 1, nbl2: 1, nbl3: 2, fin1: true, fin2: true }, true);
-    const { svg, label } = draw("interclassement2", state, { files });
-    assert.deepEqual(drawnOutput(svg), [' (fic1) 1 <a&"b>', " (fic2) 2 z\u2400y"]);
+    const files = { ...example, "triFus.f3": ' (fic1) 1 <a&"b>\n (fic2) 2 z\0y\n' };
+    const { svg, label } = draw("interclassement2", mergeState({ ligne1: "1 <a&\"b>" }), files);
+    assert.deepEqual(writtenLines(svg), [' (fic1) 1 <a&"b>', " (fic2) 2 z\u2400y"]);
     assert.ok(label.includes('(fic1) 1 <a&"b>'));
+    assert.ok(label.includes('ligne1 « 1 <a&"b> »'));
   });
 
   test("a line too long for the picture is cut there, and whole in the text", () => {
-    const long = "1 b" + "x".repeat(100);
-    const state = mergeState({ nbl1: 1, nbl2: 0, nbl3: 1, fin1: true, fin2: true }, true);
-    const { svg, label } = draw("interclassement3", state, { files: { "triFus.f1": long + "\n", "triFus.f2": "" } });
-    const [drawn] = drawnOutput(svg);
+    const long = " (fic1) 1 b" + "x".repeat(100);
+    const { svg, label } = draw("interclassement3", mergeState({}), { ...example, "triFus.f3": long + "\n" });
+    const [drawn] = writtenLines(svg);
     assert.ok(drawn.endsWith("…") && drawn.length < 60, drawn);
-    assert.ok(label.includes(long));
+    assert.ok(label.includes(long.slice(1)));
   });
 
-  test("without the files, the picture says it cannot draw them", () => {
-    const { label } = draw("interclassement3", mergeState({ nbl1: 0, nbl2: 0, nbl3: 0 }), {});
+  test("without the input files, the picture says it cannot draw them", () => {
+    const { label } = draw("interclassement3", mergeState({}), {});
     assert.equal(label, "Les fichiers triFus.f1 et triFus.f2 ne sont pas connus.");
   });
 });
@@ -576,121 +439,66 @@ function searchState({ P = "STING", A = fixedText, position = 0, i, j, ended = f
   return snapshot({ frames, ended });
 }
 
-function patternCells(svg) {
-  return all(svg, "pattern-cell").map((cell) => [Number(cell.attrs["data-position"]), classes(cell).slice(1).join(" ")]);
+function cells(svg, kind) {
+  return all(svg, kind).map((cell) => [Number(cell.attrs["data-position"]), textOf(cell).replace(/^\d+/, "").replace(/\d+$/, ""), classes(cell).includes("current")]);
 }
 
 describe("motif2", () => {
-  test("at the end, the pattern sits under the text where it was found", () => {
-    for (const state of [searchState({ position: 33, ended: true }), searchState({ position: 33 })]) {
-      const { svg, label } = draw("motif2", state);
-      assert.deepEqual(patternCells(svg), [
-        [33, "equal"],
-        [34, "equal"],
-        [35, "equal"],
-        [36, "equal"],
-        [37, "equal"],
-      ]);
-      assert.deepEqual(
-        all(svg, "text-cell", "ruled-out").map((cell) => Number(cell.attrs["data-position"])),
-        Array.from({ length: 32 }, (_, k) => k + 1),
-      );
-      assert.equal(all(svg, "text-cell").length, 43);
-      assert.equal(all(svg, "relation").map(textOf).join(""), "=====");
-      assert.ok(label.includes("Motif trouvé à la position 33."), label);
-      assert.ok(label.endsWith("Positions 1 à 32 écartées."), label);
-    }
-  });
-
-  test("inside recherche, the attempt at i - j + 1 with its compared pairs", () => {
+  test("inside recherche, P[j] under A[i], both marked", () => {
     const cases = [
       {
-        name: "ST of STRING matched, I against R",
+        name: "ST of STRING passed, I under R",
         i: 5,
         j: 3,
-        cells: [
-          [3, "equal"],
-          [4, "equal"],
-          [5, "different current"],
-          [6, "waiting"],
-          [7, "waiting"],
-        ],
-        says: "Essai à la position 3 : i = 5, j = 3. Paires comparées : S = S, T = T, I ≠ R. Positions 1 à 2 écartées.",
+        start: 3,
+        says: "Dans recherche : i = 5, j = 3. P est placé sous A à partir de la position 3. Le caractère 3 de P, « I », est sous le caractère 5 de A, « R ».",
       },
-      {
-        name: "first comparison",
-        i: 1,
-        j: 1,
-        cells: [
-          [1, "different current"],
-          [2, "waiting"],
-          [3, "waiting"],
-          [4, "waiting"],
-          [5, "waiting"],
-        ],
-        says: "Essai à la position 1 : i = 1, j = 1. Paires comparées : S ≠ A.",
-      },
-      {
-        name: "a blank compared",
-        i: 2,
-        j: 1,
-        cells: [
-          [2, "different current"],
-          [3, "waiting"],
-          [4, "waiting"],
-          [5, "waiting"],
-          [6, "waiting"],
-        ],
-        says: "Paires comparées : S ≠ espace. Position 1 écartée.",
-      },
-      {
-        name: "found, j past the pattern",
-        i: 38,
-        j: 6,
-        cells: [
-          [33, "equal"],
-          [34, "equal"],
-          [35, "equal"],
-          [36, "equal"],
-          [37, "equal"],
-        ],
-        says: "Motif trouvé à la position 33 : i = 38, j = 6.",
-      },
+      { name: "first look", i: 1, j: 1, start: 1, says: "Le caractère 1 de P, « S », est sous le caractère 1 de A, « A »." },
+      { name: "a blank", i: 2, j: 1, start: 2, says: "Le caractère 1 de P, « S », est sous le caractère 2 de A, espace." },
+      { name: "j past the pattern", i: 38, j: 6, start: 33, says: "Dans recherche : i = 38, j = 6. P est placé sous A à partir de la position 33." },
     ];
     for (const c of cases) {
       const { svg, label } = draw("motif2", searchState({ i: c.i, j: c.j }));
-      assert.deepEqual(patternCells(svg), c.cells, c.name);
+      assert.deepEqual(
+        cells(svg, "pattern-cell"),
+        [..."STING"].map((character, p) => [c.start + p, character, p + 1 === c.j && c.i <= fixedText.length]),
+        c.name,
+      );
+      assert.deepEqual(
+        cells(svg, "text-cell").filter(([, , current]) => current).map(([position]) => position),
+        c.i <= fixedText.length && c.j <= 5 ? [c.i] : [],
+        c.name,
+      );
       assert.ok(label.includes(c.says), `${c.name}: ${label}`);
+      if (c.j > 5) assert.ok(!label.includes("est sous"), label);
+      // What a student reads: the caption, A and P before each row of
+      // cells, the positions of A over its characters, and P's indices under
+      // its own.
+      const read = texts(svg);
+      assert.equal(read[0], `Dans recherche : i = ${c.i}, j = ${c.j}`, c.name);
+      assert.deepEqual(read.slice(1, 3), ["A", "P"], c.name);
+      assert.deepEqual(read.slice(7, 9), ["1", "A"], `${c.name}: position 1, its character`);
+      assert.deepEqual(read.slice(-2), ["G", "5"], `${c.name}: P's last character, its index`);
     }
   });
 
-  test("the text runs out under the pattern", () => {
-    const { svg, label } = draw("motif2", searchState({ P: "CD", A: "ABC", i: 4, j: 2 }));
-    assert.deepEqual(patternCells(svg), [
-      [3, "equal"],
-      [4, "waiting"],
-    ]);
-    assert.ok(label.includes("Le texte est épuisé à la position 3 : i = 4, j = 2."), label);
-  });
-
-  test("before the search, and before recherche sets i and j, nothing is compared", () => {
+  test("in main, P is placed from position when it names a place in A", () => {
     const cases = [
-      ["main, position not set", searchState({ position: 0 }), "La recherche n'a pas encore commencé."],
-      ["main, position holding another number", searchState({ position: 12 }), "La recherche n'a pas encore commencé."],
-      ["recherche, i and j not set", searchState({ i: -1094795586, j: 32767 }), "La recherche commence."],
+      ["found", searchState({ position: 33, ended: true }), 33, "Dans main : position = 33. P est placé sous A à partir de la position 33."],
+      ["not found", searchState({ position: 0, ended: true }), undefined, "Dans main : position = 0."],
+      ["recherche, i and j not set", searchState({ i: -1094795586, j: 32767 }), undefined, "Dans recherche : i et j ne sont pas encore fixés."],
     ];
-    for (const [name, state, says] of cases) {
+    for (const [name, state, start, says] of cases) {
       const { svg, label } = draw("motif2", state);
-      assert.ok(label.includes(says), `${name}: ${label}`);
-      assert.equal(all(svg, "ruled-out").length, 0, name);
-      assert.equal(all(svg, "relation").length, 0, name);
+      assert.deepEqual(
+        cells(svg, "pattern-cell").map(([position]) => position),
+        start === undefined ? [] : [start, start + 1, start + 2, start + 3, start + 4],
+        name,
+      );
+      assert.equal(cells(svg, "text-cell").length, 43, name);
+      assert.ok(label.endsWith(says), `${name}: ${label}`);
+      assert.equal(all(svg, "current").length, 0, name);
     }
-  });
-
-  test("a pattern not found rules out every position", () => {
-    const { svg, label } = draw("motif2", searchState({ P: "XY", A: "ABC", position: 0, ended: true }));
-    assert.equal(all(svg, "text-cell", "ruled-out").length, 3);
-    assert.ok(label.includes("Motif non trouvé : position = 0."), label);
   });
 });
 
@@ -703,13 +511,18 @@ function array(size, values) {
   return [0, ...values, ...Array(size - 1 - values.length).fill(0)];
 }
 
+// The texts of a picture, in the order drawn.
+function texts(svg) {
+  return svg.children.filter((node) => typeof node !== "string" && node.name !== "title").flatMap((node) => all(node).filter((n) => n.name === "text").map(textOf));
+}
+
 describe("plusGrand", () => {
   const ends = [
     ["plusGrand1", (values) => snapshot({ globals: values, ended: true }), 101],
     ["plusGrand2", (values) => snapshot({ frames: { main: values }, ended: true }), 50],
   ];
   for (const [program, state, size] of ends) {
-    test(`${program} at the end: fifteen bars, the greatest marked, its count`, () => {
+    test(`${program} at the end: fifteen bars to scale, VALMAX across them, the counts written`, () => {
       const values = { NBELT: 15, INDB: 16, MONT: array(size, drawn), VALMAX: 20, NBMAX: 2, ELTCOURANT: 12 };
       const { svg, label } = draw(program, state(values));
       const bars = all(svg, "element", "value");
@@ -717,21 +530,25 @@ describe("plusGrand", () => {
         bars.map((bar) => Number(bar.attrs["data-value"])),
         drawn,
       );
-      assert.deepEqual(
-        all(svg, "greatest").map((bar) => Number(bar.attrs["data-index"])),
-        [2, 4],
-      );
-      assert.equal(all(svg, "hatch").length, 2, "the greatest bars are hatched too");
+      const base = number(all(svg, "axis")[0], "y1");
       for (const bar of bars) {
         const rect = all(bar, "bar")[0];
         assert.ok(Math.abs(number(rect, "height") - 8 * bar.attrs["data-value"]) < 0.02, "height proportional to the value");
+        assert.ok(Math.abs(number(rect, "y") + number(rect, "height") - base) < 0.02, "standing on the axis");
       }
+      const line = all(svg, "max-line")[0];
+      assert.ok(Math.abs(number(line, "y1") - (base - 8 * 20)) < 0.02, "the VALMAX line at 20");
       assert.equal(all(svg, "current").length, 0, "INDB is past the array");
-      assert.equal(
-        label,
-        `Tableau MONT, 15 éléments : ${drawn.join(", ")}. ELTCOURANT = 12. ` +
-          "VALMAX = 20, NBMAX = 2 ; éléments égaux à VALMAX : 2 et 4.",
-      );
+      // What a student reads: the header, the scale 0, 10, 20, each bar's
+      // value over it and its index under it.
+      assert.deepEqual(texts(svg), [
+        "VALMAX = 20 · NBMAX = 2 · ELTCOURANT = 12",
+        "0",
+        "10",
+        "20",
+        ...drawn.flatMap((value, n) => [String(value), String(n + 1)]),
+      ]);
+      assert.equal(label, `Tableau MONT, 15 éléments : ${drawn.join(", ")}. ELTCOURANT = 12. VALMAX = 20, NBMAX = 2.`);
     });
   }
 
@@ -740,7 +557,8 @@ describe("plusGrand", () => {
     const { svg, label } = draw("plusGrand1", snapshot({ globals: values }));
     assert.equal(all(svg, "element", "value").length, 3);
     assert.equal(all(svg, "element", "unset").length, 12);
-    assert.equal(all(svg, "greatest").length, 0);
+    assert.equal(all(svg, "max-line").length, 0);
+    assert.deepEqual(texts(svg).slice(0, 1), ["VALMAX pas encore fixé"]);
     assert.ok(label.startsWith("Tableau MONT, 15 éléments : 13, 20, 17, ?, ?,"), label);
     assert.ok(label.endsWith("INDB = 4 : élément 4, valeur ?. VALMAX n'est pas encore fixé."), label);
   });
@@ -757,7 +575,8 @@ describe("plusGrand", () => {
     const middle = number(rect, "x") + number(rect, "width") / 2;
     const pointer = all(svg, "pointer")[0];
     assert.match(pointer.attrs.d, new RegExp(`^M${Math.round(middle * 100) / 100} `), "the pointer is under bar 3");
-    assert.ok(label.includes("INDB = 3 : élément 3, valeur 17. ELTCOURANT = 17. VALMAX = 20, NBMAX = 1"), label);
+    assert.equal(texts(svg).at(-1), "INDB");
+    assert.ok(label.includes("INDB = 3 : élément 3, valeur 17. ELTCOURANT = 17. VALMAX = 20, NBMAX = 1."), label);
   });
 
   test("before NBELT is set, the picture says so", () => {
@@ -769,45 +588,39 @@ describe("plusGrand", () => {
 // doublement1
 
 describe("doublement1", () => {
-  test("the powers so far as bars, each twice as high as the one before", () => {
+  test("PUISS on the scale of the powers of two, each doubling one step on", () => {
     const cases = [
-      { PUISS: 1024, I: 11, values: [2, 4, 8, 16, 32, 64, 128, 256, 512, 1024] },
-      { PUISS: 8, I: 3, values: [2, 4, 8] },
-      { PUISS: 4, I: 3, values: [2, 4] },
-      { PUISS: 2, I: 1, values: [2] },
+      { PUISS: 1, I: 0, at: 0, last: 15, place: "PUISS est à 2⁰." },
+      { PUISS: 8, I: 3, at: 3, last: 15, place: "PUISS est à 2³." },
+      { PUISS: 1024, I: 11, at: 10, last: 15, place: "PUISS est à 2¹⁰." },
+      { PUISS: 12, I: 2, at: Math.log2(12), last: 15, place: "PUISS est entre 2³ et 2⁴." },
+      { PUISS: 100000, I: 1, at: Math.log2(100000), last: 17, place: "PUISS est entre 2¹⁶ et 2¹⁷." },
     ];
     for (const c of cases) {
       const { svg, label } = draw("doublement1", snapshot({ globals: { PUISS: c.PUISS, I: c.I } }));
-      const bars = all(svg, "power");
+      const ticks = all(svg, "tick");
       assert.deepEqual(
-        bars.map((bar) => Number(bar.attrs["data-value"])),
-        c.values,
+        ticks.map((tick) => textOf(tick)),
+        Array.from({ length: c.last + 1 }, (_, e) => `2${[...String(e)].map((d) => "⁰¹²³⁴⁵⁶⁷⁸⁹"[d]).join("")}`),
+        `${c.PUISS}: the scale`,
       );
-      assert.deepEqual(
-        bars.map((bar) => textOf(bar.children[1])),
-        c.values.map(String),
-      );
-      const heights = bars.map((bar) => number(child(bar, "rect"), "height"));
-      for (let k = 1; k < heights.length; k++) assert.ok(Math.abs(heights[k] - 2 * heights[k - 1]) < 0.02);
-      assert.deepEqual(
-        all(svg, "current").map((bar) => bar.attrs["data-value"]),
-        [String(c.PUISS)],
-      );
-      assert.ok(label.startsWith(`PUISS = ${c.PUISS}, I = ${c.I}. Puissances de 2 calculées : ${c.values.join(", ")}`), label);
+      const tickX = (e) => number(child(ticks[e], "line"), "x1");
+      const bar = child(all(svg, "power")[0], "rect");
+      const end = number(bar, "x") + number(bar, "width");
+      assert.ok(Math.abs(number(bar, "x") - tickX(0)) < 0.02, `${c.PUISS}: the bar starts at 2⁰`);
+      assert.ok(Math.abs(end - (tickX(0) + ((tickX(c.last) - tickX(0)) * c.at) / c.last)) < 0.02, `${c.PUISS}: the bar ends at its place`);
+      assert.deepEqual(texts(svg).slice(0, 1), [`PUISS = ${c.PUISS} · I = ${c.I}`]);
+      assert.deepEqual(texts(svg).slice(-2), [String(c.PUISS), "PUISS"]);
+      assert.ok(label.startsWith(`PUISS = ${c.PUISS}, I = ${c.I}. Échelle des puissances de 2, de 2⁰ = 1 à `), label);
+      assert.ok(label.endsWith(c.place), label);
     }
   });
 
-  test("before the first doubling there is no bar", () => {
-    const cases = [
-      [{ PUISS: 0, I: 0 }, "PUISS n'a pas encore de valeur."],
-      [{ PUISS: 1, I: 0 }, "Aucune puissance calculée : PUISS = 1."],
-      [{ PUISS: 1, I: 1 }, "Aucune puissance calculée : PUISS = 1, I = 1."],
-    ];
-    for (const [globals, expected] of cases) {
-      const { svg, label } = draw("doublement1", snapshot({ globals }));
-      assert.equal(label, expected);
-      assert.equal(all(svg, "power").length, 0);
-    }
+  test("a PUISS below 1 has no bar", () => {
+    const { svg, label } = draw("doublement1", snapshot({ globals: { PUISS: 0, I: 0 } }));
+    assert.equal(all(svg, "power").length, 0);
+    assert.ok(label.endsWith("PUISS est en dessous de 1 : pas de place sur l'échelle."), label);
+    assert.equal(draw("doublement1", snapshot({ globals: {} })).label, "PUISS n'est pas encore là.");
   });
 });
 
@@ -836,15 +649,13 @@ test("the pictures' colours have the contrast of WCAG 2.1 AA", () => {
     "file-2",
     "output",
     "held",
-    "equal",
-    "different",
   ];
   // Text: 4.5:1; muted text sits on the paper and on a held line.
   const pairs = [
     ...fillsUnderText.map((fill) => ["ink", fill, 4.5]),
     ["muted", "paper", 4.5],
     ["muted", "held", 4.5],
-    // Lines that carry meaning (hatching, outlines, axes): 3:1.
+    // Lines that carry meaning (outlines, axes): 3:1.
     ["line", "paper", 3],
     ["muted", "paper", 3],
     ["ink", "line", 4.5],

@@ -154,7 +154,7 @@ async function stepDialogue(browser, url) {
 }
 
 // A merge page with edited files: the variables name the lines in hand, and
-// the picture marks the same ones.
+// the picture shows the same ones.
 async function mergeSteps(browser, url) {
   const tab = await openSteps(browser, url, "interclassement2");
   try {
@@ -166,12 +166,12 @@ async function mergeSteps(browser, url) {
     const comparison = tab.page.getByRole("button", { name: "Marquer la ligne 122 de interclassement/interclassement2.cc", exact: true });
     await comparison.click();
     const held = () =>
-      tab.evaluate(() => [...document.querySelectorAll("#picture .input-line.held")].map((node) => `${node.dataset.file}:${node.dataset.line}`));
+      tab.evaluate(() => [...document.querySelectorAll("#picture .held")].map((node) => `${node.dataset.file}:${node.textContent}`));
     await tab.click("Continuer");
     await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122, null, timeout);
     assert.equal(await shownValue(tab, "ligne1"), '"1 abricot"');
     assert.equal(await shownValue(tab, "ligne2"), '"2 banane"');
-    assert.deepEqual(await held(), ["1:1", "2:1"], "the picture marks the lines that ligne1 and ligne2 hold");
+    assert.deepEqual(await held(), ["1:1 abricot", "2:2 banane"], "the picture shows the lines that ligne1 and ligne2 hold");
     // The page in the step mode, its picture and variables shown, as axe-core
     // sees it.
     await tab.page.addScriptTag({ path: axe });
@@ -183,7 +183,7 @@ async function mergeSteps(browser, url) {
     await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122 && window.programPage.step.step > 1, null, timeout);
     await tab.waitFor(() => document.getElementById("variables").innerText.includes("3 melon"), null, timeout);
     assert.equal(await shownValue(tab, "nbl1"), "2");
-    assert.deepEqual(await held(), ["1:2", "2:1"], "the picture follows ligne1 to line 2 of triFus.f1");
+    assert.deepEqual(await held(), ["1:3 melon", "2:2 banane"], "the picture follows ligne1 to line 2 of triFus.f1");
     await comparison.click();
     await tab.click("Continuer");
     await endedSteps(tab);
@@ -233,7 +233,7 @@ async function repartitionPicture(browser, url) {
 }
 
 // motif2 at the step where the pattern is found: the pattern under the text
-// at position 33, every pair compared equal.
+// at position 33, no character looked at any more.
 async function motifPicture(browser, url) {
   const tab = await openSteps(browser, url, "motif2");
   try {
@@ -247,17 +247,18 @@ async function motifPicture(browser, url) {
     assert.equal(await shownValue(tab, "j"), "6");
     assert.equal(await shownValue(tab, "i"), "38");
     const cells = await tab.evaluate(() =>
-      [...document.querySelectorAll("#picture .pattern-cell")].map((node) => [Number(node.dataset.position), node.classList.contains("equal")]),
+      [...document.querySelectorAll("#picture .pattern-cell")].map((node) => [Number(node.dataset.position), node.classList.contains("current")]),
     );
-    assert.deepEqual(cells, [33, 34, 35, 36, 37].map((position) => [position, true]), "STING under positions 33 to 37, each pair equal");
-    const ruledOut = await tab.evaluate(() => document.querySelectorAll("#picture .text-cell.ruled-out").length);
-    assert.equal(ruledOut, 32, "the positions before 33 are ruled out");
+    assert.deepEqual(cells, [33, 34, 35, 36, 37].map((position) => [position, false]), "STING under positions 33 to 37, j past it");
+    const label = await tab.page.getByRole("img").first().getAttribute("aria-label");
+    assert.match(label, /i = 38, j = 6\. P est placé sous A à partir de la position 33\.$/);
   } finally {
     await tab.close();
   }
 }
 
-// plusGrand1 at the end: the greatest bars marked, the count right.
+// plusGrand1 at the end: the fifteen bars, VALMAX and NBMAX as the program
+// found them.
 async function plusGrandPicture(browser, url) {
   const tab = await openSteps(browser, url, "plusGrand1");
   try {
@@ -266,12 +267,12 @@ async function plusGrandPicture(browser, url) {
     await tab.click("Continuer");
     await endedSteps(tab);
     const bars = await tab.evaluate(() =>
-      [...document.querySelectorAll("#picture .element")].map((node) => [Number(node.dataset.value), node.classList.contains("greatest")]),
+      [...document.querySelectorAll("#picture .element")].map((node) => Number(node.dataset.value)),
     );
-    const values = bars.map(([value]) => value);
+    const values = bars;
     const greatest = Math.max(...values);
     assert.equal(bars.length, 15);
-    assert.deepEqual(bars.map(([, marked]) => marked), values.map((value) => value === greatest), "the greatest bars are marked");
+    assert.equal(await tab.evaluate(() => document.querySelectorAll("#picture .max-line").length), 1, "VALMAX's line across the bars");
     assert.equal(Number(await shownValue(tab, "VALMAX")), greatest);
     assert.equal(Number(await shownValue(tab, "NBMAX")), values.filter((value) => value === greatest).length);
     const label = await tab.page.getByRole("img").first().getAttribute("aria-label");
