@@ -187,6 +187,38 @@ async function markedLine(browser, url) {
   }
 }
 
+// The line numbers by keyboard: the arrow keys move between them, Enter
+// marks a line and Space unmarks it, and Continuer stops at the marked line.
+async function lineNumbersByKeyboard(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const header = "for (I = 1; I <= 10; I++) {";
+  const tab = await openSteps(browser, url, "doublement1");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    const focused = () => tab.evaluate(() => document.activeElement.getAttribute("aria-label"));
+    const label = (text) => `Marquer la ligne ${lineOf(file, text)} de ${file}`;
+    await markButton(tab, file, "PUISS = 1;").focus();
+    await tab.press("ArrowDown");
+    assert.equal(await focused(), label(header), "ArrowDown moved to the next line's number");
+    await tab.press("ArrowDown");
+    await tab.press("ArrowUp");
+    assert.equal(await focused(), label(header), "ArrowUp moved back");
+    await tab.press("Enter");
+    assert.equal(await markButton(tab, file, header).getAttribute("aria-pressed"), "true", "Enter marked the line");
+    await tab.click("Continuer");
+    await pausedAt(tab, 2);
+    assert.equal(await currentLine(tab), at(file, header));
+    await markButton(tab, file, header).focus();
+    await tab.press(" ");
+    assert.equal(await markButton(tab, file, header).getAttribute("aria-pressed"), "false", "Space unmarked the line");
+    await tab.click("Continuer");
+    await endedSteps(tab);
+  } finally {
+    await tab.close();
+  }
+}
+
 // A dialogue in the step mode: the program reads where it asks, stepping
 // and typing together.
 async function stepDialogue(browser, url) {
@@ -365,6 +397,7 @@ export const stepChecks = [
   ["the first steps of doublement1", firstSteps],
   ["a value at a step, and again after Précédent", backAgain],
   ["a marked line stops Continuer", markedLine],
+  ["the line numbers by keyboard", lineNumbersByKeyboard],
   ["a dialogue in the step mode (produits1)", stepDialogue],
   ["the step mode of a merge page with edited files, and its picture", mergeSteps],
   ["repartition1's chart at the end", repartitionPicture],
