@@ -20,7 +20,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { launch, serve } from "./test/browser.mjs";
+import { launch, serve } from "./testing/browsers.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const site = path.resolve(process.argv[2] ?? path.join(root, "build/web"));

@@ -1,28 +1,30 @@
-// The pages of the site in real browsers. Headless Chromium and Firefox open
-// each program's page, type a dialogue into its terminal as a user would, and
-// the test compares what the page shows with what the native program gives
-// for the same input: the screen with that of the program at a Linux
-// terminal, standard output and error byte for byte with those of the
-// program on pipes, the exit status, and the merged file. A page opened from
-// disk must run as well. In Chromium, each page is then checked as a keyboard
-// and screen reader user meets it (axe-core among others), with the controls
-// that say what they do, and the step mode (test/steps.mjs).
+// The pages of the site in real browsers, as node:test cases. Headless
+// Chromium and Firefox open each program's page, type a dialogue into its
+// terminal as a user would, and the test compares what the page shows with
+// what the native program gives for the same input: the screen with that of
+// the program at a Linux terminal, standard output and error byte for byte
+// with those of the program on pipes, the error text shown under the
+// terminal, the exit status, and the merged file. A page opened from disk
+// must run as well. In Chromium, each page is then checked as a keyboard and
+// screen reader user meets it (axe-core among others), with the controls
+// that say what they do, and the step mode (testing/step-checks.mjs).
 //
-// BROWSERS=chromium (or firefox) runs the checks of one browser only, and
-// CHECKS=PATTERN only the checks whose titles match the regular expression.
-//
-//   node web/browser-test.mjs [SITE [NATIVE_BIN]]
+//   node [--test-name-pattern=PATTERN] web/browser-test.mjs [SITE [NATIVE_BIN]]
 //
 // SITE is the built site (default build/web, from make web), NATIVE_BIN the
-// native programs (default build/release/bin, from make release).
+// native programs (default build/release/bin, from make release). Each
+// browser's checks are a suite named after it, so "Chromium" or "Firefox"
+// as the pattern runs one browser's; a pattern that matches titles runs
+// those checks only.
 
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
+import { after, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { chromiumBrowser, firefoxBrowser, serve } from "./test/browser.mjs";
-import { stepChecks, stepsFromDisk } from "./test/steps.mjs";
-import { atTerminal, screenLines, throughPipes } from "./test/native.mjs";
+import { chromiumBrowser, firefoxBrowser, serve } from "./testing/browsers.mjs";
+import { atTerminal, screenLines, throughPipes } from "./testing/native.mjs";
+import { stepChecks, stepsFromDisk } from "./testing/step-checks.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const [site = path.join(root, "build/web"), nativeBin = path.join(root, "build/release/bin")] = process.argv
@@ -60,7 +62,12 @@ const dialogues = [
   // Once the input has ended, the series-1 input layer asks for no more: one
   // Ctrl-D at the prompt reads as an empty line.
   { title: "produits1 ends at one Ctrl-D at the prompt", program: "produits1", steps: ["\x04"] },
+  // The line as edited is what the screen shows: an erased character is
+  // blanked out, not only stepped over, and Backspace on an empty line
+  // erases nothing of the prompt.
   { title: "produits1 with a typing error erased", program: "produits1", steps: ["1x\x7f5\n"] },
+  { title: "produits1 with its last characters erased", program: "produits1", steps: ["75x\x7f\x7f\n"] },
+  { title: "produits2 with Backspace on an empty line", program: "produits2", steps: ["\x7f\x7f12\n"] },
   { title: "produits2 asks again after wrong numbers", program: "produits2", steps: ["abc\n", "3276\n", "-4\n", "25\n"] },
   { title: "produits2 at the end of input", program: "produits2", steps: ["7a\n", "\x04"] },
   { title: "monnaie1 with an argument", program: "monnaie1", args: ["100"] },
@@ -162,6 +169,14 @@ async function typeStep(tab, step) {
   }
 }
 
+// The text of the page's standard error as the page shows it: nothing while
+// it is hidden.
+const shownErrors = (tab) =>
+  tab.evaluate(() => {
+    const errors = document.getElementById("errors");
+    return errors.checkVisibility() ? errors.textContent : "";
+  });
+
 // What the page's run of a dialogue gives, at address url; in the step mode,
 // a run started with "Pas à pas" and taken to its end with "Continuer".
 async function pageRun(browser, url, dialogue, clock, stepMode = false) {
@@ -195,6 +210,7 @@ async function pageRun(browser, url, dialogue, clock, stepMode = false) {
     await until(tab, ended, runs, "ended the program");
     const result = await tab.evaluate(() => ({ ...window.programPage, screen: window.programPage.screen() }));
     result.notice = await tab.evaluate(() => document.getElementById("notice").textContent);
+    result.errorsShown = await shownErrors(tab);
     result.problems = tab.problems;
     return result;
   } finally {
@@ -230,6 +246,7 @@ function compare(dialogue, native, shown) {
   same("screens (native at a terminal, page)", screenLines(terminal.screen), shown.screen);
   same("standard outputs (native, page)", pipes.output, shown.stdout);
   same("standard errors (native, page)", pipes.error, shown.stderr);
+  same("standard errors (native, shown under the terminal)", pipes.error, shown.errorsShown);
   assert.equal(shown.status, pipes.status, "exit statuses (native, page) differ");
   if (dialogue.files) same("triFus.f3 (native, page)", pipes.files["triFus.f3"], shown.files["triFus.f3"] ?? "");
   const refused = (dialogue.steps ?? []).join("").match(/[^\0-\xff]/u);
@@ -275,8 +292,8 @@ async function pageAsMet(browser, url, name) {
 }
 
 // Ctrl+C with text selected copies it, and the program goes on waiting; a
-// line pasted with Ctrl+V is typed, its line end Enter.
-async function copyAndPaste(browser, url) {
+// text pasted with Ctrl+V is typed, its line ends Enter.
+async function copyAndPaste(browser, url, nativeProgram) {
   const tab = await browser.open(`${url}/produits1.html`);
   try {
     await tab.page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
@@ -292,25 +309,32 @@ async function copyAndPaste(browser, url) {
     await tab.press("Control+C");
     assert.equal(await tab.evaluate(() => navigator.clipboard.readText()), " Donner un entier ", "Ctrl+C copied the selection");
     assert.equal(await tab.evaluate(() => window.programPage.state), "waiting", "Ctrl+C with a selection left the program waiting");
-    await tab.evaluate(() => navigator.clipboard.writeText("7\n"));
+    // Two lines pasted at once: both echoed at once, as at a terminal,
+    // then read one after the other.
+    const pasted = "douze\n7\n";
+    await tab.evaluate((text) => navigator.clipboard.writeText(text), pasted);
     await tab.focusTerminal();
     await tab.press("Control+V");
     await until(tab, ended, 1, "ended the program");
+    const native = await atTerminal(nativeProgram, { steps: [pasted] });
+    same("screens (native, page)", screenLines(native.screen), await tab.evaluate(() => window.programPage.screen()));
     assert.match(await tab.evaluate(() => window.programPage.stdout), / Table de 7\n/);
   } finally {
     await tab.close();
   }
 }
 
-// Ctrl+C with nothing selected interrupts the program; Stop does too, and
-// Lancer runs it again.
-async function interrupt(browser, url) {
+// Ctrl+C with nothing selected interrupts the program, the screen then as
+// at a terminal; Stop does too, and Lancer runs it again.
+async function interrupt(browser, url, nativeProgram) {
   const tab = await browser.open(`${url}/produits2.html`);
   try {
     await until(tab, waiting, [1, 1], "waited for input");
     await tab.focusTerminal();
     await tab.press("Control+C");
     await until(tab, () => window.programPage.state === "stopped", null, "stopped the program on Ctrl+C");
+    const native = await atTerminal(nativeProgram, { steps: ["\x03"] });
+    same("screens (native, page) after Ctrl+C", screenLines(native.screen), await tab.evaluate(() => window.programPage.screen()));
     await tab.click("Lancer");
     await until(tab, waiting, [2, 1], "ran the program again");
     await tab.click("Arrêter");
@@ -395,62 +419,51 @@ for (const [file, make] of [
   }
 }
 
-const programs = fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8");
-const names = JSON.parse(programs).map((program) => program.name);
+// The programs whose pages the site holds.
+const names = fs
+  .readdirSync(site)
+  .filter((name) => name.endsWith(".html") && name !== "index.html")
+  .map((name) => name.replace(/\.html$/, ""))
+  .sort();
 const server = await serve(site);
-let passed = 0;
-let failed = 0;
-const chosen = process.env.CHECKS ? new RegExp(process.env.CHECKS) : null;
-async function check(title, test) {
-  if (chosen && !chosen.test(title)) return;
-  try {
-    await test();
-    passed += 1;
-    console.log(`ok - ${title}`);
-  } catch (error) {
-    failed += 1;
-    console.log(`not ok - ${title}\n${error.message.replace(/^/gm, "    ")}`);
-  }
-}
-const only = process.env.BROWSERS ? process.env.BROWSERS.split(",") : ["chromium", "firefox"];
-try {
-  for (const [key, start] of [
-    ["chromium", chromiumBrowser],
-    ["firefox", firefoxBrowser],
-  ]) {
-    if (!only.includes(key)) continue;
-    const browser = await start();
-    try {
-      for (const dialogue of dialogues) {
-        await check(`${browser.name}: ${dialogue.title ?? dialogue.program}`, async () => {
-          const native = await nativeRuns(dialogue);
-          compare(dialogue, native, await pageRun(browser, server.url, dialogue, native.clock));
-        });
-      }
-      for (const dialogue of dialogues) {
-        await check(`${browser.name}: ${dialogue.title ?? dialogue.program}, in steps`, async () => {
-          const native = await nativeRuns(dialogue);
-          compare(dialogue, native, await pageRun(browser, server.url, dialogue, native.clock, true));
-        });
-      }
-      await check(`${browser.name}: produits1 from disk (file://)`, () => fromDisk(browser, path.join(nativeBin, "produits1")));
-      await check(`${browser.name}: the step mode from disk (file://)`, () => stepsFromDisk(browser, server.url, site));
-      if (key !== "chromium") continue;
-      for (const name of ["index", ...names]) {
-        await check(`${browser.name}: ${name} in French, by keyboard and screen reader`, () => pageAsMet(browser, server.url, name));
-      }
-      await check(`${browser.name}: Ctrl+C copies a selection, Ctrl+V pastes a line`, () => copyAndPaste(browser, server.url));
-      await check(`${browser.name}: Ctrl+C and Arrêter interrupt, Lancer runs again`, () => interrupt(browser, server.url));
-      await check(`${browser.name}: motif2's answer stays in view`, () => motifAnswerInView(browser, server.url));
-      await check(`${browser.name}: the argument field`, () => argumentField(browser, server.url));
-      await check(`${browser.name}: triFus.f3 out of date once an input is edited`, () => staleOutput(browser, server.url));
-      for (const [title, test] of stepChecks) await check(`${browser.name}: ${title}`, () => test(browser, server.url, site));
-    } finally {
-      await browser.close();
+after(() => server.close());
+const native = (name) => path.join(nativeBin, name);
+
+for (const [name, start] of [
+  ["Chromium", chromiumBrowser],
+  ["Firefox", firefoxBrowser],
+]) {
+  describe(name, () => {
+    // Started by the first check that runs, so that a pattern that leaves
+    // none of a browser's checks does not start it.
+    let started = null;
+    const browser = () => (started ??= start());
+    after(async () => started && (await started).close());
+    const check = (title, run) => test(title, async () => run(await browser()));
+
+    for (const dialogue of dialogues) {
+      check(dialogue.title ?? dialogue.program, async (browser) => {
+        const runs = await nativeRuns(dialogue);
+        compare(dialogue, runs, await pageRun(browser, server.url, dialogue, runs.clock));
+      });
     }
-  }
-} finally {
-  await server.close();
+    for (const dialogue of dialogues) {
+      check(`${dialogue.title ?? dialogue.program}, in steps`, async (browser) => {
+        const runs = await nativeRuns(dialogue);
+        compare(dialogue, runs, await pageRun(browser, server.url, dialogue, runs.clock, true));
+      });
+    }
+    check("produits1 from disk (file://)", (browser) => fromDisk(browser, native("produits1")));
+    check("the step mode from disk (file://)", (browser) => stepsFromDisk(browser, server.url, site));
+    if (name !== "Chromium") return;
+    for (const page of ["index", ...names]) {
+      check(`${page} in French, by keyboard and screen reader`, (browser) => pageAsMet(browser, server.url, page));
+    }
+    check("Ctrl+C copies a selection, Ctrl+V pastes lines", (browser) => copyAndPaste(browser, server.url, native("produits1")));
+    check("Ctrl+C and Arrêter interrupt, Lancer runs again", (browser) => interrupt(browser, server.url, native("produits2")));
+    check("motif2's answer stays in view", (browser) => motifAnswerInView(browser, server.url));
+    check("the argument field", (browser) => argumentField(browser, server.url));
+    check("triFus.f3 out of date once an input is edited", (browser) => staleOutput(browser, server.url));
+    for (const [title, run] of stepChecks) check(title, (browser) => run(browser, server.url, site));
+  });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;

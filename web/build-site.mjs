@@ -259,13 +259,13 @@ ${rows}
 const handOver = (table, name, value) => `(window.${table} ||= {})[${JSON.stringify(name)}] = ${JSON.stringify(value)};\n`;
 
 // The step table of a program: the files whose statements it steps through,
-// and for each site number the file (an index into files) and the line; null
-// for the sites of other programs' files.
+// and for each site number where it is, [file (an index into files), line,
+// column, end line, end column]; null for the sites of other programs' files.
 function stepTable(program, steps) {
   const files = program.stepSources;
-  const sites = steps.sites.map(([fileIndex, line]) => {
+  const sites = steps.sites.map(([fileIndex, line, column, endLine, endColumn]) => {
     const index = files.indexOf(steps.files[fileIndex]);
-    return index < 0 ? null : [index, line];
+    return index < 0 ? null : [index, line, column, endLine, endColumn];
   });
   return { files, sites };
 }

@@ -12,7 +12,8 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, serve } from "./test/browser.mjs";
+import { launch, serve } from "./testing/browsers.mjs";
+import { lineOf } from "./testing/lines.mjs";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(web, "../build/web"));
@@ -43,9 +44,11 @@ try {
   page = await open(browser, server, "repartition1");
   await page.getByRole("button", { name: "Pas à pas" }).click();
   await page.waitForFunction(paused);
-  await page.getByRole("button", { name: "Marquer la ligne 69 de repartition/repartition1.cc", exact: true }).click();
+  // The wrap-around: the next machine once one is full.
+  const wrap = lineOf("repartition/repartition1.cc", "MACHINECOUR = MACHINECOUR + 1;", 2);
+  await page.getByRole("button", { name: `Marquer la ligne ${wrap} de repartition/repartition1.cc`, exact: true }).click();
   await page.getByRole("button", { name: "Continuer" }).click();
-  await page.waitForFunction(() => window.programPage.state === "paused" && window.programPage.step.step > 1);
+  await page.waitForFunction(() => window.programPage.state === "paused" && document.getElementById("step-counter").textContent !== "étape 1");
   await page.getByRole("button", { name: "Suivant" }).click();
   await page.waitForFunction(paused);
   await page.screenshot({ path: path.join(web, "screenshot-pas-a-pas.png") });

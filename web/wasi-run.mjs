@@ -37,6 +37,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
+import { STEP_PAUSE, STEP_REPORT, Suspendable } from './host-protocol.mjs';
 import { utcOffset } from './local-time.mjs';
 import { decodeRecords } from './steps/records.mjs';
 
@@ -75,7 +76,7 @@ function cLibraryUtcOffset(seconds) {
     return (sign === '-' ? -1 : 1) * (Number(hours) * 3600 + Number(minutes) * 60 + Number(secs));
 }
 
-const stepAnswers = { '': 0, report: 1, pause: 3 };
+const stepAnswers = { '': 0, report: STEP_REPORT, pause: STEP_REPORT | STEP_PAUSE };
 const stepAnswer = stepAnswers[process.env.EXERCICES_STEPS ?? ''];
 if (stepAnswer === undefined) {
     process.stderr.write('wasi-run.mjs: EXERCICES_STEPS is report, pause or empty\n');
@@ -101,21 +102,16 @@ function shownSites(request) {
 const showAll = process.env.EXERCICES_STEPS_SHOW === 'all';
 const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW) : null;
 
-const UNWINDING = 1;
-const REWINDING = 2;
-// The size of the buffer that the programs export as exercices_asyncify_data.
-const ASYNCIFY_DATA_SIZE = 65536;
-
 const tally = { steps: 0, reports: 0, pauses: 0, shown: showAll ? [] : null };
 let showing = false;
-let exports;
+let program;
 const steps = {
     step(site) {
         tally.steps++;
-        if (showAll) return stepAnswer | 1;
+        if (showAll) return stepAnswer | STEP_REPORT;
         if (shown !== null && shown.sites.has(site) && ++shown.seen === shown.occurrence) {
             showing = true;
-            return stepAnswer | 1;
+            return stepAnswer | STEP_REPORT;
         }
         return stepAnswer;
     },
@@ -132,14 +128,9 @@ const steps = {
     // Suspends the program, as the page does, or on the rewind that resumes
     // it, lets it go on.
     pause() {
-        if (exports.asyncify_get_state() === REWINDING) {
-            exports.asyncify_stop_rewind();
-            return;
-        }
+        if (program.resuming()) return;
         tally.pauses++;
-        const data = exports.exercices_asyncify_data.value;
-        new Int32Array(exports.memory.buffer, data, 2).set([data + 8, data + ASYNCIFY_DATA_SIZE]);
-        exports.asyncify_start_unwind(data);
+        program.suspend('pause');
     },
 };
 
@@ -168,17 +159,11 @@ try {
     process.exit(127);
 }
 const instance = new WebAssembly.Instance(module, imports);
-exports = instance.exports;
 memory = instance.exports.memory;
-// _start again after each pause, which has unwound the program's calls, to
-// rewind them.
+program = new Suspendable(instance.exports);
+// A pause resumes at once.
 const start = () => {
-    for (;;) {
-        exports._start();
-        if (exports.asyncify_get_state() !== UNWINDING) return;
-        exports.asyncify_stop_unwind();
-        exports.asyncify_start_rewind(exports.exercices_asyncify_data.value);
-    }
+    while (program.run() !== null);
 };
 try {
     process.exitCode = wasi.start({ exports: { memory, _start: start } });

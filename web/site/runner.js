@@ -3,27 +3,19 @@
 //
 // The program reads standard input with a blocking fd_read, but a page cannot
 // block: it must return to the browser to receive the keys the user types.
-// The build has passed the programs through binaryen's asyncify, which lets
-// an import stop the program and resume it later. When the program asks for
-// input and no line has been typed yet, fd_read starts an "unwind": the
-// program returns from every function up to _start, saving its locals in a
-// buffer the program exports for this. The page then awaits a line, starts a
-// "rewind" and calls _start again, which goes back down the same calls,
-// restoring the locals, into fd_read, which now finds the line. Only _start
-// and the asyncify functions are called: in a WASI command every other export
-// would run the constructors again.
+// When the program asks for input and no line has been typed yet, fd_read
+// suspends it (asyncify, web/host-protocol.mjs): the program returns from
+// every call up to _start, the page awaits a line, and then resumes the
+// program, which goes back down the same calls into fd_read, which now finds
+// the line.
 //
 // The program of the step mode has one more import that waits, pause, which
 // the same mechanism suspends before a statement until the page says "go
 // on" (steps.js).
 
-import { ConsoleStdout, Fd, PreopenDirectory, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import { ConsoleStdout, Fd, File, PreopenDirectory, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import { Suspendable } from "../host-protocol.mjs";
 import { utcOffset } from "../local-time.mjs";
-
-const UNWINDING = 1;
-const REWINDING = 2;
-// The size of the buffer that the programs export as exercices_asyncify_data.
-const ASYNCIFY_DATA_SIZE = 65536;
 
 // Standard input as a terminal delivers it: the typed lines in order, each
 // given out by reads of its own (a read never returns bytes of two lines),
@@ -103,7 +95,7 @@ export function compileProgram(base64) {
 // One run of a program. module is a compiled WebAssembly.Module; args the
 // command line, program name first; input a TerminalInput; output(bytes) and
 // error(bytes) receive what the program writes on descriptors 1 and 2; files
-// maps the names of the files in the working directory to shim File objects;
+// gives the bytes of the files in the working directory by name;
 // waiting(yes) is told when the program starts and stops waiting for input.
 // clock is the list of the calendar clock's readings, in milliseconds: the
 // program's n-th reading gets the n-th entry, and one read beyond the list is
@@ -115,14 +107,15 @@ export function compileProgram(base64) {
 // exit status), to { stopped: true } after stop(), and rejects when the
 // program traps.
 export class ProgramRun {
-  constructor({ module, args, input, output, error, files = new Map(), waiting = () => {}, clock = [], steps = null }) {
+  constructor({ module, args, input, output, error, files = {}, waiting = () => {}, clock = [], steps = null }) {
     this.module = module;
     this.waitingChanged = waiting;
     this.input = input;
     this.steps = steps;
     this.clock = clock;
     this.clockReads = 0;
-    this.directory = new PreopenDirectory(".", files);
+    const contents = new Map(Object.entries(files).map(([name, bytes]) => [name, new File(bytes)]));
+    this.directory = new PreopenDirectory(".", contents);
     // Without debug: false the shim logs every call to the console.
     this.wasi = new WASI(args, [], [input, new ConsoleStdout(output), new ConsoleStdout(error), this.directory], {
       debug: false,
@@ -131,9 +124,12 @@ export class ProgramRun {
     this.wakeStopped = null;
   }
 
-  // The files of the working directory after the run, by name.
-  get files() {
-    return this.directory.dir.contents;
+  // The bytes of the files of the working directory, by name: after the
+  // run, those it has left.
+  outputFiles() {
+    const files = {};
+    for (const [name, file] of this.directory.dir.contents) files[name] = file.data;
+    return files;
   }
 
   stop() {
@@ -150,35 +146,14 @@ export class ProgramRun {
   }
 
   async run() {
-    let exports = null;
-    let data = 0;
-    // What the program waits for once it has unwound.
-    let awaited = null;
+    let program = null;
     const host = this.wasi.wasiImport;
     const input = this.input;
 
-    // Called in an import that waits: true when the program is coming back
-    // into it after a wait, false when it has just started to unwind, and
-    // must return at once, until promise resolves.
-    const resumed = (promise) => {
-      if (exports.asyncify_get_state() === REWINDING) {
-        exports.asyncify_stop_rewind();
-        return true;
-      }
-      // The buffer starts with where the saved data goes and where it must
-      // end; the rest holds the data.
-      new Int32Array(exports.memory.buffer, data, 2).set([data + 8, data + ASYNCIFY_DATA_SIZE]);
-      exports.asyncify_start_unwind(data);
-      awaited = promise();
-      return false;
-    };
-
     const fd_read = (fd, iovs, iovsLength, nread) => {
       if (fd === 0) {
-        const rewinding = exports.asyncify_get_state() === REWINDING;
-        if (rewinding) exports.asyncify_stop_rewind();
-        else if (!input.ready) {
-          resumed(() => this.inputTyped());
+        if (!program.resuming() && !input.ready) {
+          program.suspend(() => this.inputTyped());
           return 0;
         }
         input.beginRead();
@@ -187,40 +162,38 @@ export class ProgramRun {
     };
     const clock_time_get = (id, precision, time) => {
       if (id !== wasi.CLOCKID_REALTIME) return host.clock_time_get(id, precision, time);
-      new DataView(exports.memory.buffer).setBigUint64(time, BigInt(this.now()) * 1000000n, true);
+      new DataView(this.memory.buffer).setBigUint64(time, BigInt(this.now()) * 1000000n, true);
       return 0;
     };
     const own = { utc_offset: (seconds) => utcOffset(seconds) };
     if (this.steps) {
       const steps = this.steps;
       own.step = (site) => steps.step(site);
-      own.variables = (records, count) => steps.variables(exports.memory, records, count);
+      own.variables = (records, count) => steps.variables(this.memory, records, count);
       own.pause = () => {
-        resumed(() => this.paused());
+        if (!program.resuming()) program.suspend(() => this.paused());
       };
     }
     const instance = await WebAssembly.instantiate(this.module, {
       wasi_snapshot_preview1: { ...host, fd_read, clock_time_get },
       exercices: own,
     });
-    exports = instance.exports;
-    this.memory = exports.memory;
-    data = exports.exercices_asyncify_data.value;
+    this.memory = instance.exports.memory;
     this.wasi.inst = instance;
+    program = new Suspendable(instance.exports);
 
     for (;;) {
+      let awaited;
       try {
-        exports._start();
+        awaited = program.run();
       } catch (e) {
         if (e instanceof WASIProcExit) return { status: e.code };
         throw e;
       }
-      if (exports.asyncify_get_state() !== UNWINDING) return { status: 0 };
-      exports.asyncify_stop_unwind();
+      if (awaited === null) return { status: 0 };
       if (this.stopped) return { stopped: true };
-      await awaited;
+      await awaited();
       if (this.stopped) return { stopped: true };
-      exports.asyncify_start_rewind(data);
     }
   }
 

@@ -18,15 +18,13 @@
 // typed and the clock's readings, so a run of millions of steps takes no more
 // memory than one of ten.
 
-import { File } from "@bjorn3/browser_wasi_shim";
+import { STEP_PAUSE, STEP_REPORT } from "../host-protocol.mjs";
 import { decodeRecords } from "../steps/records.mjs";
 import { pictureOf } from "./pictures/index.js";
 import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
 import { latin1Text } from "./terminal.js";
 import { showVariables } from "./variables.js";
 
-const REPORT = 1;
-const PAUSE = 2;
 // How long "Continuer" runs before it lets the page handle its events.
 const SLICE_MILLISECONDS = 10;
 
@@ -54,12 +52,22 @@ function loadStepProgram(program) {
   });
 }
 
-// One run of the program of the step mode, up to its end or until it is
-// stopped. It pauses at step target (reporting the variables there and at the
-// step before, so that the page can mark what the last step changed), then
-// wherever the controls send it.
-class StepRun {
-  constructor({ module, table, inputs, lines, clock, target, breakpoints, output, error, consumed, waiting, paused }) {
+// Where site is in the sources, from the table of sites: { file, line,
+// column, endLine, endColumn }, or null for a site of no file the page shows.
+function placeOf(table, site) {
+  const place = table.sites[site];
+  if (!place) return null;
+  const [file, line, column, endLine, endColumn] = place;
+  return { file: table.files[file], line, column, endLine, endColumn };
+}
+
+// The step mode's imports for one run of its program (runner.js), and the
+// steering of that run: it pauses at step target (reporting the variables
+// there and at the step before, so that the page can mark what the last step
+// changed), then wherever next() and continue() send it. paused(stepper) is
+// told of each pause.
+class Stepper {
+  constructor({ table, target, breakpoints, paused }) {
     this.table = table;
     this.count = 0;
     this.site = -1;
@@ -72,19 +80,6 @@ class StepRun {
     this.previous = null;
     this.onPause = paused;
     this.resume = null;
-    const files = new Map(Object.entries(inputs.files).map(([name, bytes]) => [name, new File(bytes)]));
-    this.input = new TerminalInput(lines, consumed);
-    this.run = new ProgramRun({
-      module,
-      args: inputs.args,
-      input: this.input,
-      output,
-      error,
-      files,
-      clock,
-      waiting,
-      steps: this,
-    });
   }
 
   step(site) {
@@ -92,17 +87,17 @@ class StepRun {
     this.site = site;
     if (count === this.stopAt) {
       this.pausing = "step";
-      return REPORT | PAUSE;
+      return STEP_REPORT | STEP_PAUSE;
     }
-    if (count === this.reportAt) return REPORT;
+    if (count === this.reportAt) return STEP_REPORT;
     if (this.continuing) {
       if (this.breakpoints[site] === 1) {
         this.pausing = "step";
-        return REPORT | PAUSE;
+        return STEP_REPORT | STEP_PAUSE;
       }
       if ((count & 1023) === 0 && performance.now() > this.deadline) {
         this.pausing = "breathe";
-        return PAUSE;
+        return STEP_PAUSE;
       }
     }
     return 0;
@@ -142,7 +137,6 @@ class StepRun {
   }
 
   continue() {
-    this.continuedAt = performance.now();
     this.stopAt = 0;
     this.continuing = true;
     this.deadline = performance.now() + SLICE_MILLISECONDS;
@@ -154,92 +148,55 @@ class StepRun {
     this.resume = null;
     if (resume) resume();
   }
-
-  stop() {
-    this.run.stop();
-  }
 }
 
 export class StepMode {
-  // page gives what the step mode shares with the plain run (page.js).
-  constructor(page) {
-    this.page = page;
-    this.program = page.program;
+  // program: the page's program; session: its runs (session.js);
+  // lineNumbers: its source listings (line-numbers.js).
+  constructor({ program, session, lineNumbers }) {
+    this.program = program;
+    this.session = session;
+    this.lineNumbers = lineNumbers;
     const element = (id) => document.getElementById(id);
     this.controls = element("step-controls");
     this.nextButton = element("step-next");
     this.backButton = element("step-back");
     this.continueButton = element("step-continue");
     this.counter = element("step-counter");
+    this.said = element("step-line");
     this.panel = element("variables");
     this.variablesList = element("variables-list");
     this.figure = element("picture");
     this.picture = pictureOf(this.program);
-    this.run = null;
+    this.stepper = null;
     this.table = null;
     this.module = null;
-    // The lines the student has marked, by file and line number.
-    this.marked = new Set();
-    this.nextButton.addEventListener("click", () => this.run?.resume && this.run.next());
-    this.continueButton.addEventListener("click", () => this.run?.resume && this.run.continue());
-    this.backButton.addEventListener("click", () => this.back());
-    for (const number of document.querySelectorAll(".source button.line-number")) {
-      number.addEventListener("click", () => this.mark(number));
-    }
-    this.roveLineNumbers();
-  }
-
-  // The line numbers are one stop of the Tab key: the arrow keys, Home and
-  // End move between them, Enter or Space marks the line.
-  roveLineNumbers() {
-    const numbers = [...document.querySelectorAll(".source button.line-number")];
-    if (numbers.length === 0) return;
-    numbers[0].tabIndex = 0;
-    const shown = (number) => number.closest("details")?.open !== false;
-    document.querySelector(".sources").addEventListener("keydown", (event) => {
-      const index = numbers.indexOf(event.target);
-      if (index < 0) return;
-      const moves = { ArrowDown: 1, ArrowUp: -1, Home: -numbers.length, End: numbers.length };
-      if (!(event.key in moves)) return;
-      event.preventDefault();
-      const step = Math.sign(moves[event.key]);
-      let next = Math.min(Math.max(index + moves[event.key], 0), numbers.length - 1);
-      while (!shown(numbers[next]) && next + step >= 0 && next + step < numbers.length) next += step;
-      if (!shown(numbers[next])) return;
-      numbers[index].tabIndex = -1;
-      numbers[next].tabIndex = 0;
-      numbers[next].focus();
+    this.nextButton.addEventListener("click", () => this.stepper?.resume && this.stepper.next());
+    this.continueButton.addEventListener("click", () => {
+      if (!this.stepper?.resume) return;
+      session.notify("continue");
+      this.stepper.continue();
     });
-  }
-
-  // Marks or unmarks the line of a line number for "Continuer".
-  mark(number) {
-    const line = number.closest(".line");
-    const key = `${line.closest(".listing").dataset.file}:${line.dataset.line}`;
-    const marked = !this.marked.has(key);
-    if (marked) this.marked.add(key);
-    else this.marked.delete(key);
-    number.setAttribute("aria-pressed", String(marked));
-    line.classList.toggle("marked", marked);
-    if (this.run) this.run.breakpoints = this.breakpoints();
+    this.backButton.addEventListener("click", () => this.back());
+    lineNumbers.onChange(() => {
+      if (this.stepper) this.stepper.breakpoints = this.breakpoints();
+    });
   }
 
   // One byte per site, 1 for the sites on marked lines.
   breakpoints() {
     const flags = new Uint8Array(this.table ? this.table.sites.length : 0);
-    if (this.table) {
-      this.table.sites.forEach((place, site) => {
-        if (place && this.marked.has(`${this.table.files[place[0]]}:${place[1]}`)) flags[site] = 1;
-      });
-    }
+    this.table?.sites.forEach((place, site) => {
+      if (place && this.lineNumbers.isMarked(this.table.files[place[0]], place[1])) flags[site] = 1;
+    });
     return flags;
   }
 
   // Starts the mode: the program paused before its first statement.
   async enter() {
-    const inputs = this.page.runInputs();
+    const inputs = this.session.inputs();
     if (inputs === null) return;
-    this.page.setState("loading", "Chargement du pas à pas…");
+    this.session.setState("loading", "Chargement du pas à pas…");
     try {
       if (!this.module) {
         const loaded = await loadStepProgram(this.program);
@@ -247,12 +204,13 @@ export class StepMode {
         this.module = await compileProgram(loaded.wasm);
       }
     } catch (e) {
-      this.page.setState("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
+      this.session.setState("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
       return;
     }
     this.inputs = inputs;
+    // The lines typed and the clock's readings, shared by the runs of the
+    // mode, which make the same run again.
     this.lines = [];
-    // The clock's readings, shared by the runs of the session.
     this.clock = [];
     this.controls.hidden = false;
     this.panel.hidden = false;
@@ -264,112 +222,79 @@ export class StepMode {
 
   // Leaves the mode, for a plain run.
   leave() {
-    if (this.run) this.run.stop();
-    this.run = null;
+    this.stepper = null;
     this.controls.hidden = true;
     this.panel.hidden = true;
-    this.highlight(null);
-  }
-
-  // A run of the session's program, with its argument, files, typed lines
-  // and clock, to pause at step target; handlers as StepRun takes them.
-  newRun(target, handlers) {
-    const { module, table, inputs, lines, clock } = this;
-    return new StepRun({ module, table, inputs, lines, clock, target, ...handlers });
+    this.showPlace(null);
   }
 
   // Runs the program afresh, to pause at step target.
   async start(target) {
-    const page = this.page;
-    if (this.run) this.run.stop();
-    page.clearRun();
-    let shown = Promise.resolve();
-    const replaying = this.lines.length;
-    let taken = 0;
-    const run = this.newRun(target, {
+    const session = this.session;
+    const stepper = new Stepper({
+      table: this.table,
+      target,
       breakpoints: this.breakpoints(),
-      output: (bytes) => (shown = page.show(bytes)),
-      error: (bytes) => page.showError(bytes),
-      // A line typed in an earlier run of the same steps shows where the
-      // program reads it, as it showed when it was typed.
-      consumed: (line) => {
-        taken += 1;
-        if (taken <= replaying && line.length > 0) {
-          const text = latin1Text(line);
-          shown = page.terminal.writeText(text.replace(/\n/g, "\r\n"));
-        }
-      },
-      waiting: (yes) => {
-        if (!yes) {
-          page.setState("running", "Programme en cours, pas à pas.");
-          return;
-        }
-        shown.then(() => {
-          if (this.run !== run) return;
-          this.setButtons(false);
-          this.counter.textContent = `étape ${run.count}`;
-          page.waitForLine();
-          page.terminal.focus();
-        });
-      },
       paused: (paused) => {
-        shown.then(() => {
-          if (this.run === paused) this.show(paused);
+        session.shown.then(() => {
+          if (this.stepper === paused) this.pause(paused);
         });
       },
     });
-    this.run = run;
-    const controller = {
-      run: run.run,
-      type: (bytes) => {
-        this.lines.push(bytes);
-        run.input.push(bytes);
-      },
-      stop: () => run.stop(),
-    };
-    page.begin(controller);
+    this.stepper = stepper;
     this.setButtons(false);
-    page.setState("running", "Programme en cours, pas à pas.");
-    let outcome;
-    try {
-      outcome = await run.run.run();
-    } catch (e) {
-      outcome = { failure: e };
-    }
-    await shown;
-    page.end(controller);
-    if (this.run !== run) return;
-    page.page.stepsRun = { steps: run.count, continued: run.continuedAt, ended: performance.now() };
-    page.showFiles(run.run.files);
-    page.ended(outcome);
-    this.setButtons(false, run.count > 1);
+    const outcome = await session.run({
+      module: this.module,
+      inputs: this.inputs,
+      lines: this.lines,
+      clock: this.clock,
+      steps: stepper,
+      label: "Programme en cours, pas à pas.",
+      waiting: () => {
+        if (this.stepper !== stepper) return;
+        this.setButtons(false);
+        this.counter.textContent = `étape ${stepper.count}`;
+        session.terminal.focus();
+      },
+    });
+    if (outcome === null || this.stepper !== stepper) return;
+    this.setButtons(false, stepper.count > 1);
     if (outcome.stopped) return;
     // The last statement's variables: reported already when it was reached
     // step by step, otherwise gathered by running to it again, unseen.
-    let last = run.snapshot && run.snapshot.step === run.count ? run.snapshot : null;
-    if (!last && run.count > 0) last = await this.replayUnseen(run.count);
-    if (this.run !== run || !last) return;
-    this.display({ ...last, ended: true }, null, run.count, run.run.files);
+    let last = stepper.snapshot && stepper.snapshot.step === stepper.count ? stepper.snapshot : null;
+    if (!last && stepper.count > 0) last = await this.replayUnseen(stepper.count);
+    if (this.stepper !== stepper || !last) return;
+    this.display({ ...last, ended: true }, null, stepper.count);
   }
 
-  // Runs the program to step target without showing anything; resolves to
-  // its snapshot there.
+  // Runs the program to step target without showing anything, beside the
+  // session's run; resolves to its snapshot there.
   async replayUnseen(target) {
     let snapshot = null;
-    const run = this.newRun(target, {
+    let run = null;
+    const stepper = new Stepper({
+      table: this.table,
+      target,
       breakpoints: new Uint8Array(this.table.sites.length),
-      output: () => {},
-      error: () => {},
-      consumed: () => {},
-      waiting: () => {},
       paused: (paused) => {
         snapshot = paused.snapshot;
-        paused.stop();
+        run.stop();
         paused.go();
       },
     });
+    run = new ProgramRun({
+      module: this.module,
+      args: this.inputs.args,
+      input: new TerminalInput(this.lines),
+      output: () => {},
+      error: () => {},
+      files: this.inputs.files,
+      clock: this.clock,
+      steps: stepper,
+    });
     try {
-      await run.run.run();
+      await run.run();
     } catch {
       return null;
     }
@@ -377,65 +302,61 @@ export class StepMode {
   }
 
   back() {
-    const run = this.run;
-    if (!run || run.count <= 1) return;
-    const target = run.count - (run.resume ? 1 : 0);
+    const stepper = this.stepper;
+    if (!stepper || stepper.count <= 1) return;
+    const target = stepper.count - (stepper.resume ? 1 : 0);
     this.start(Math.max(1, target));
   }
 
-  setButtons(paused, canGoBack = this.run && this.run.count > 1) {
+  setButtons(paused, canGoBack = this.stepper && this.stepper.count > 1) {
     this.nextButton.disabled = !paused;
     this.continueButton.disabled = !paused;
     this.backButton.disabled = !canGoBack;
   }
 
-  show(run) {
-    this.page.setState("paused", `En pause avant l'étape ${run.count}.`);
+  pause(stepper) {
+    this.session.setState("paused", `En pause avant l'étape ${stepper.count}.`);
     this.setButtons(true);
-    const previous = run.previous && run.previous.step === run.count - 1 ? run.previous : null;
-    this.display(run.snapshot, previous, run.count, run.run.files);
+    const previous = stepper.previous && stepper.previous.step === stepper.count - 1 ? stepper.previous : null;
+    this.display(stepper.snapshot, previous, stepper.count);
   }
 
   // Shows a snapshot, marking what changed since previous, and the picture
   // of it and of the files of the working directory as the program has
   // written them so far (a Map of names to shim Files).
-  display(snapshot, previous, count, files) {
+  display(snapshot, previous, count) {
     this.counter.textContent = snapshot.ended ? `étape ${count}, fin du programme` : `étape ${count}`;
-    this.highlight(snapshot.ended ? null : snapshot);
+    this.showPlace(snapshot.ended ? null : placeOf(this.table, snapshot.site));
+    this.showSnapshot(snapshot, previous);
+  }
+
+  // What the program holds at a step, in the Variables panel and the
+  // exercise's picture.
+  showSnapshot(snapshot, previous) {
     showVariables(this.variablesList, snapshot, previous);
     if (this.picture) {
+      // The files of the working directory as the program has written them
+      // so far: the step build flushes them at every step it reports.
       const texts = {};
-      for (const [name, file] of files) texts[name] = latin1Text(file.data);
+      for (const [name, bytes] of Object.entries(this.session.outputFiles())) texts[name] = latin1Text(bytes);
       this.figure.innerHTML = this.picture.draw(snapshot, texts).svg;
       this.figure.hidden = false;
     }
-    this.page.page.step = snapshot;
   }
 
-  // Marks the line of the statement about to run, brings it into view, and
-  // says it beside the controls, where it is seen on a narrow screen too.
-  highlight(snapshot) {
-    for (const line of document.querySelectorAll('.source .line[aria-current="step"]')) line.removeAttribute("aria-current");
-    const said = document.getElementById("step-line");
-    said.hidden = true;
-    if (!snapshot || !snapshot.file) return;
-    const line = document.querySelector(`.listing[data-file="${snapshot.file}"] .line[data-line="${snapshot.line}"]`);
-    if (!line) return;
-    line.setAttribute("aria-current", "step");
+  // Shows the statement about to run in the listing, and says it beside the
+  // controls, where it is seen on a narrow screen too: its line, the part
+  // that runs marked.
+  showPlace(place) {
+    const line = this.lineNumbers.showCurrent(place);
+    this.said.hidden = line === null;
+    if (line === null) return;
+    const characters = [...line.querySelector("code").textContent];
+    const to = place.endLine === place.line ? place.endColumn - 1 : characters.length;
+    const part = document.createElement("mark");
+    part.textContent = characters.slice(place.column - 1, to).join("");
     const code = document.createElement("code");
-    code.textContent = line.querySelector("code").textContent.trim();
-    said.replaceChildren(`Ligne ${snapshot.line} de ${snapshot.file} : `, code);
-    said.hidden = false;
-    const details = line.closest("details");
-    if (details) details.open = true;
-    // Beside the terminal, the source scrolls on its own: only it moves, so
-    // that the terminal and the variables stay where they are.
-    const pane = document.querySelector(".sources");
-    if (pane.scrollHeight > pane.clientHeight && getComputedStyle(pane).overflowY === "auto") {
-      const top = line.getBoundingClientRect().top - pane.getBoundingClientRect().top;
-      if (top < 0 || top + line.offsetHeight > pane.clientHeight) pane.scrollTop += top - pane.clientHeight / 3;
-    } else {
-      line.scrollIntoView({ block: "nearest" });
-    }
+    code.append(characters.slice(0, place.column - 1).join("").trimStart(), part, characters.slice(to).join("").trimEnd());
+    this.said.replaceChildren(`Ligne ${place.line} de ${place.file} : `, code);
   }
 }

@@ -67,8 +67,8 @@ void ProgramVariables::reportAll(Records& records) {
 }
 
 void answer(std::int32_t flags) {
-    if ((flags & 1) != 0) report();
-    if ((flags & 2) != 0) exercices_steps_pause();
+    if ((flags & exercices_host::stepReport) != 0) report();
+    if ((flags & exercices_host::stepPause) != 0) exercices_steps_pause();
 }
 
 }  // namespace exercices_steps

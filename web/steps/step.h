@@ -35,6 +35,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "web/support/host_protocol.h"
+
 namespace exercices_steps {
 
 // The kinds of records, as the host reads them.
@@ -246,7 +248,8 @@ private:
     ProgramVariables* next_ = nullptr;
 };
 
-// What the host answers at a step: bit 0, report the variables; bit 1, pause.
+// What the host answers at a step: the bits of exercices_host (report the
+// variables, pause), or 0 to go on.
 [[clang::import_module("exercices"), clang::import_name("step")]] extern "C" std::int32_t exercices_steps_step(
     std::uint32_t site);
 

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <iterator>
 
+#include "web/support/host_protocol.h"
+
 // Standard output is flushed before every read request on standard input, as
 // the C library of a Linux terminal session does for a line-buffered output:
 // otherwise a series-2 prompt would stay in the buffer while the program
@@ -66,9 +68,19 @@ extern "C" std::tm* localtime(const std::time_t* seconds) {
 }
 
 // The page suspends a program that reads standard input until a line is
-// typed (binaryen's asyncify, applied to the build's output): the program's
-// call stack is saved here meanwhile. The host finds the buffer through the
-// export of the same name, its address.
+// typed, or pauses it in the step mode (binaryen's asyncify, applied to the
+// build's output): the program's calls are saved here meanwhile. The host
+// finds the buffer through the export of the same name, its address
+// (web/host-protocol.mjs). It opens with where the saved data goes next and
+// where the buffer ends, as asyncify reads them; a resumed program has taken
+// back all it saved, so the first is at the start again at every suspension.
+struct AsyncifyData {
+    std::uint8_t* next;
+    std::uint8_t* end;
+    std::uint8_t saved[exercices_host::asyncifyDataSize - 2 * sizeof(std::uint8_t*)];
+};
+
 extern "C" {
-alignas(16) std::uint8_t exercices_asyncify_data[65536];
+alignas(16) AsyncifyData exercices_asyncify_data{exercices_asyncify_data.saved,
+                                                 std::end(exercices_asyncify_data.saved)};
 }

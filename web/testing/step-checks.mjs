@@ -1,14 +1,23 @@
 // The browser test's checks of the step mode ("Pas à pas") and of the
-// pictures drawn at each step, each [title, test(browser, url, site)], run in
-// Chromium by web/browser-test.mjs. They read what a student sees: the line
-// marked as the current step, the step counter, the "Variables" region and
-// the picture's elements and text alternative.
+// pictures drawn at each step, each [title, test(browser, url, site)], which
+// web/browser-test.mjs runs in Chromium. They read what a student sees: the
+// line marked as the current step and the part of it about to run, the step
+// counter, the "Variables" region and the picture's elements and text
+// alternative. Lines of the sources are named by their text (lines.mjs).
 
 import assert from "node:assert/strict";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { lineOf } from "./lines.mjs";
 
 const axe = path.join(path.dirname(fileURLToPath(import.meta.url)), "../node_modules/axe-core/axe.min.js");
+
+// "file:line" of a text of a source, as currentLine() gives a line.
+const at = (file, text, occurrence = 1) => `${file}:${lineOf(file, text, occurrence)}`;
+
+// The button that marks the line of a source holding text.
+const markButton = (tab, file, text, occurrence = 1) =>
+  tab.page.getByRole("button", { name: `Marquer la ligne ${lineOf(file, text, occurrence)} de ${file}`, exact: true });
 
 const timeout = 10000;
 
@@ -18,6 +27,36 @@ const currentLine = (tab) =>
     const line = document.querySelector('.source .line[aria-current="step"]');
     return line ? `${line.closest(".listing").dataset.file}:${line.dataset.line}` : null;
   });
+// The part of the sources marked as about to run, and the part marked where
+// the controls say it.
+const currentPart = (tab) =>
+  tab.evaluate(() => ({
+    listing: [...document.querySelectorAll(".source mark")].map((mark) => mark.textContent).join(""),
+    said: document.querySelector("#step-line:not([hidden]) mark")?.textContent ?? null,
+  }));
+
+// Waits until the run pauses on the line of file holding text, at another
+// step than the one the counter said before.
+async function pausedOn(tab, file, text, before) {
+  const line = String(lineOf(file, text));
+  try {
+    await tab.waitFor(
+      ([file, line, before]) => {
+        const current = document.querySelector('.source .line[aria-current="step"]');
+        return (
+          window.programPage.state === "paused" &&
+          document.getElementById("step-counter").textContent !== before &&
+          current?.closest(".listing").dataset.file === file &&
+          current.dataset.line === line
+        );
+      },
+      [file, line, before],
+      timeout,
+    );
+  } catch {
+    throw new Error(`the run never paused on ${file}:${line} (${await counter(tab)}, at ${await currentLine(tab)})`);
+  }
+}
 
 // Waits until the run is paused before step n.
 async function pausedAt(tab, n) {
@@ -51,13 +90,27 @@ async function openSteps(browser, url, program) {
   return tab;
 }
 
-// The first steps of doublement1 mark its lines in order, and the step
-// counter follows.
+// The first steps of doublement1 mark its lines in order, and in each line
+// the part about to run; the step counter follows.
 async function firstSteps(browser, url) {
+  const file = "doublement/doublement1.cc";
   const tab = await openSteps(browser, url, "doublement1");
   try {
     await tab.click("Pas à pas");
-    const expected = [15, 16, 16, 17, 18, 16, 16, 17];
+    const header = "for (I = 1; I <= 10; I++) {";
+    const body = "PUISS = PUISS + PUISS;";
+    const write = "writeLine(FORMAT(I, 2), FORMAT(PUISS, 10));";
+    // PUISS = 1, the loop's start and test, its body, its step and test.
+    const expected = [
+      ["PUISS = 1;", "PUISS = 1;"],
+      [header, "I = 1"],
+      [header, "I <= 10"],
+      [body, body],
+      [write, write],
+      [header, "I++"],
+      [header, "I <= 10"],
+      [body, body],
+    ];
     // What each step changed, marked in the Variables region: PUISS = 1, the
     // loop's I = 1, nothing (its test), PUISS doubled, nothing (a line
     // written), I++, nothing (the test).
@@ -66,14 +119,19 @@ async function firstSteps(browser, url) {
     const changed = [];
     for (let step = 1; step <= expected.length; step++) {
       await pausedAt(tab, step);
-      seen.push(Number((await currentLine(tab)).split(":")[1]));
+      const part = await currentPart(tab);
+      assert.equal(part.said, part.listing, `step ${step}: the part said beside the controls is the one marked in the source`);
+      seen.push([await currentLine(tab), part.listing]);
       const rows = await tab.page.getByRole("region", { name: "Variables" }).getByRole("row").allInnerTexts();
       changed.push(rows.filter((row) => row.includes("(vient de changer)")).map((row) => row.split("\t")[0]).join(" "));
       if (step < expected.length) await tab.click("Suivant");
     }
-    assert.deepEqual(seen, expected, "the lines of the first steps (PUISS = 1, the loop's start and test, its body, its step and test)");
+    assert.deepEqual(
+      seen,
+      expected.map(([line, part]) => [at(file, line), part]),
+      "the lines of the first steps, and the part of each about to run",
+    );
     assert.deepEqual(changed, changes, "the variables marked as changed by the step before");
-    assert.equal(await currentLine(tab), "doublement/doublement1.cc:17");
     assert.deepEqual(tab.problems, []);
   } finally {
     await tab.close();
@@ -98,7 +156,7 @@ async function backAgain(browser, url) {
     await tab.click("Précédent");
     await pausedAt(tab, 12);
     assert.equal(await shownValue(tab, "PUISS"), "4", "PUISS back to its value at step 12");
-    assert.equal(await currentLine(tab), "doublement/doublement1.cc:17");
+    assert.equal(await currentLine(tab), at("doublement/doublement1.cc", "PUISS = PUISS + PUISS;"));
     const screen = await tab.evaluate(() => window.programPage.screen());
     assert.deepEqual(screen, [" 1         2", " 2         4"], "the terminal shows the output up to step 12");
   } finally {
@@ -112,15 +170,48 @@ async function markedLine(browser, url) {
   try {
     await tab.click("Pas à pas");
     await pausedAt(tab, 1);
-    await tab.page.getByRole("button", { name: "Marquer la ligne 18 de doublement/doublement1.cc", exact: true }).click();
+    const write = "writeLine(FORMAT(I, 2), FORMAT(PUISS, 10));";
+    await markButton(tab, "doublement/doublement1.cc", write).click();
     await tab.click("Continuer");
     await pausedAt(tab, 5);
-    assert.equal(await currentLine(tab), "doublement/doublement1.cc:18");
+    assert.equal(await currentLine(tab), at("doublement/doublement1.cc", write));
     assert.equal(await shownValue(tab, "I"), "1");
     await tab.click("Continuer");
     await pausedAt(tab, 9);
     assert.equal(await shownValue(tab, "I"), "2");
-    await tab.page.getByRole("button", { name: "Marquer la ligne 18 de doublement/doublement1.cc", exact: true }).click();
+    await markButton(tab, "doublement/doublement1.cc", write).click();
+    await tab.click("Continuer");
+    await endedSteps(tab);
+  } finally {
+    await tab.close();
+  }
+}
+
+// The line numbers by keyboard: the arrow keys move between them, Enter
+// marks a line and Space unmarks it, and Continuer stops at the marked line.
+async function lineNumbersByKeyboard(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const header = "for (I = 1; I <= 10; I++) {";
+  const tab = await openSteps(browser, url, "doublement1");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    const focused = () => tab.evaluate(() => document.activeElement.getAttribute("aria-label"));
+    const label = (text) => `Marquer la ligne ${lineOf(file, text)} de ${file}`;
+    await markButton(tab, file, "PUISS = 1;").focus();
+    await tab.press("ArrowDown");
+    assert.equal(await focused(), label(header), "ArrowDown moved to the next line's number");
+    await tab.press("ArrowDown");
+    await tab.press("ArrowUp");
+    assert.equal(await focused(), label(header), "ArrowUp moved back");
+    await tab.press("Enter");
+    assert.equal(await markButton(tab, file, header).getAttribute("aria-pressed"), "true", "Enter marked the line");
+    await tab.click("Continuer");
+    await pausedAt(tab, 2);
+    assert.equal(await currentLine(tab), at(file, header));
+    await markButton(tab, file, header).focus();
+    await tab.press(" ");
+    assert.equal(await markButton(tab, file, header).getAttribute("aria-pressed"), "false", "Space unmarked the line");
     await tab.click("Continuer");
     await endedSteps(tab);
   } finally {
@@ -163,12 +254,15 @@ async function mergeSteps(browser, url) {
     await tab.click("Pas à pas");
     await pausedAt(tab, 1);
     // On to the comparison of the merge loop, twice.
-    const comparison = tab.page.getByRole("button", { name: "Marquer la ligne 122 de interclassement/interclassement2.cc", exact: true });
+    const file = "interclassement/interclassement2.cc";
+    const test = "if (apres(mot1, mot2)) {";
+    const comparison = markButton(tab, file, test);
     await comparison.click();
     const held = () =>
       tab.evaluate(() => [...document.querySelectorAll("#picture .held")].map((node) => `${node.dataset.file}:${node.textContent}`));
+    let before = await counter(tab);
     await tab.click("Continuer");
-    await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122, null, timeout);
+    await pausedOn(tab, file, test, before);
     assert.equal(await shownValue(tab, "ligne1"), '"1 abricot"');
     assert.equal(await shownValue(tab, "ligne2"), '"2 banane"');
     assert.deepEqual(await held(), ["1:1 abricot", "2:2 banane"], "the picture shows the lines that ligne1 and ligne2 hold");
@@ -179,8 +273,9 @@ async function mergeSteps(browser, url) {
       (await window.axe.run()).violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
     );
     assert.deepEqual(violations, [], "axe-core's violations in the step mode");
+    before = await counter(tab);
     await tab.click("Continuer");
-    await tab.waitFor(() => window.programPage.state === "paused" && window.programPage.step.line === 122 && window.programPage.step.step > 1, null, timeout);
+    await pausedOn(tab, file, test, before);
     await tab.waitFor(() => document.getElementById("variables").innerText.includes("3 melon"), null, timeout);
     assert.equal(await shownValue(tab, "nbl1"), "2");
     assert.deepEqual(await held(), ["1:3 melon", "2:2 banane"], "the picture follows ligne1 to line 2 of triFus.f1");
@@ -240,10 +335,11 @@ async function motifPicture(browser, url) {
     await tab.click("Pas à pas");
     await pausedAt(tab, 1);
     // The step where recherche returns its result: j has passed M.
-    await tab.page.getByRole("button", { name: "Marquer la ligne 22 de motif/recherche.cc", exact: true }).click();
+    const found = "if (j > M) return i - M;";
+    await markButton(tab, "motif/recherche.cc", found).click();
+    const before = await counter(tab);
     await tab.click("Continuer");
-    await tab.waitFor(() => window.programPage.state === "paused", null, timeout);
-    assert.equal(await currentLine(tab), "motif/recherche.cc:22");
+    await pausedOn(tab, "motif/recherche.cc", found, before);
     assert.equal(await shownValue(tab, "j"), "6");
     assert.equal(await shownValue(tab, "i"), "38");
     const cells = await tab.evaluate(() =>
@@ -291,7 +387,7 @@ export async function stepsFromDisk(browser, url, site) {
     await pausedAt(tab, 1);
     await tab.click("Suivant");
     await pausedAt(tab, 2);
-    assert.equal(await currentLine(tab), "doublement/doublement1.cc:16");
+    assert.equal(await currentLine(tab), at("doublement/doublement1.cc", "for (I = 1; I <= 10; I++) {"));
     assert.deepEqual(tab.problems, []);
   } finally {
     await tab.close();
@@ -302,6 +398,7 @@ export const stepChecks = [
   ["the first steps of doublement1", firstSteps],
   ["a value at a step, and again after Précédent", backAgain],
   ["a marked line stops Continuer", markedLine],
+  ["the line numbers by keyboard", lineNumbersByKeyboard],
   ["a dialogue in the step mode (produits1)", stepDialogue],
   ["the step mode of a merge page with edited files, and its picture", mergeSteps],
   ["repartition1's chart at the end", repartitionPicture],
