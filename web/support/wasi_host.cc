@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 
@@ -47,7 +48,7 @@ extern "C" __wasi_errno_t __wrap___wasi_fd_write(__wasi_fd_t fd, const __wasi_ci
 // The offset of local time east of UTC, in seconds, at the given instant, as
 // the host knows it: the browser's time zone on the page, TZ under Node. The
 // C library of WASI knows no time zone and would give UTC.
-[[clang::import_module("exercices"), clang::import_name("utc_offset")]] extern "C" std::int32_t
+extern "C" [[clang::import_module("exercices"), clang::import_name("utc_offset")]] std::int32_t
 hostUtcOffset(std::int64_t seconds);
 
 // Local time is UTC moved by the host's offset at that instant; the zone's
@@ -63,6 +64,17 @@ extern "C" std::tm* localtime_r(const std::time_t* __restrict seconds, std::tm* 
 extern "C" std::tm* localtime(const std::time_t* seconds) {
     static std::tm local;
     return localtime_r(seconds, &local);
+}
+
+// libc++abi reports its fatal errors (a pure virtual call, a terminate
+// handler that returns) through __abort_message, which formats them with
+// fprintf: that alone would bring the C library's formatted output into every
+// program, about 9 KB once compressed. No exercise reaches it; this one
+// writes the message unformatted, then ends the program as abort does.
+extern "C" [[noreturn]] void __abort_message(const char* format, ...) {
+    std::fputs(format, stderr);
+    std::fputc('\n', stderr);
+    std::abort();
 }
 
 // The page suspends a program that reads standard input until a line is
