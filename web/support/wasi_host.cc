@@ -66,16 +66,25 @@ extern "C" std::tm* localtime(const std::time_t* seconds) {
     return localtime_r(seconds, &local);
 }
 
-// libc++abi reports its fatal errors (a pure virtual call, a terminate
-// handler that returns) through __abort_message, which formats them with
-// fprintf: that alone would bring the C library's formatted output into every
-// program, about 9 KB once compressed. No exercise reaches it; this one
-// writes the message unformatted, then ends the program as abort does.
-extern "C" [[noreturn]] void __abort_message(const char* format, ...) {
+// libc++ and libc++abi report their fatal errors (a length_error under
+// -fno-exceptions, a pure virtual call) through __libcpp_verbose_abort and
+// __abort_message, which format the message with fprintf: that alone would
+// bring the C library's formatted output into every program, about 9 KB once
+// compressed. No exercise reaches them; these write the message with its
+// format unexpanded, then end the program as abort does.
+namespace {
+[[noreturn]] void abortWith(const char* format) {
     std::fputs(format, stderr);
     std::fputc('\n', stderr);
     std::abort();
 }
+}  // namespace
+
+extern "C" [[noreturn]] void __abort_message(const char* format, ...) { abortWith(format); }
+
+_LIBCPP_BEGIN_NAMESPACE_STD
+[[noreturn]] void __libcpp_verbose_abort(const char* format, ...) noexcept { abortWith(format); }
+_LIBCPP_END_NAMESPACE_STD
 
 // The page suspends a program that reads standard input until a line is
 // typed (binaryen's asyncify, applied to the build's output): the program's

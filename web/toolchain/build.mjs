@@ -89,6 +89,7 @@ function writeResult(file, bytes) {
 // --- What was built from what ------------------------------------------------
 
 const cacheFile = path.join(work, "cache.json");
+fs.mkdirSync(work, { recursive: true });
 const cache = fs.existsSync(cacheFile) ? JSON.parse(fs.readFileSync(cacheFile, "utf8")) : {};
 const hash = (...parts) => {
   const digest = createHash("sha256");
@@ -113,6 +114,8 @@ async function result(file, description, inputs, make) {
   for (const [input, bytes] of snapshot) contents.set(input, bytes);
   cache[file] = { key: keyOf(description, all), inputs: all };
   writeResult(file, bytes);
+  // Recorded at once, so that a build stopped halfway keeps what it made.
+  fs.writeFileSync(cacheFile, `${JSON.stringify(cache, null, 1)}\n`);
   ran += 1;
   return bytes;
 }
@@ -319,14 +322,13 @@ async function stepModule(copies, program) {
 
 const started = performance.now();
 try {
-  const plain = Promise.all(build.programs.map(plainProgram));
-  const copies = await instrumentAll();
-  await Promise.all([plain, ...build.programs.filter((program) => program.steps).map((program) => stepModule(copies, program))]);
+  const stepModules = instrumentAll().then((copies) =>
+    Promise.all(build.programs.filter((program) => program.steps).map((program) => stepModule(copies, program))),
+  );
+  await Promise.all([...build.programs.map(plainProgram), stepModules]);
 } catch (error) {
   fail(error.message);
 } finally {
-  fs.mkdirSync(work, { recursive: true });
-  fs.writeFileSync(cacheFile, `${JSON.stringify(cache, null, 1)}\n`);
   for (const worker of workers) worker.terminate();
 }
 
