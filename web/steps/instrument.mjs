@@ -183,15 +183,16 @@ class Source {
     }
   }
 
-  // The end of a string or character literal that opens at i.
+  // The end of a string or character literal that opens at i. One that is
+  // not closed on its line (an apostrophe in text that #if 0 leaves out) ends
+  // there, as clang's lexer ends it.
   quoted(i) {
     const quote = this.bytes[i];
-    for (i++; i < this.bytes.length; i++) {
+    for (i++; i < this.bytes.length && this.bytes[i] !== 0x0a; i++) {
       if (this.bytes[i] === 0x5c) i++;
       else if (this.bytes[i] === quote) return i + 1;
-      else if (this.bytes[i] === 0x0a) break;
     }
-    throw new InstrumentError(`${this.where(i)}: a literal is not closed on its line`);
+    return i;
   }
 
   // The end of a raw string R"delimiter(...)delimiter" whose quote is at i.
