@@ -1,5 +1,5 @@
 // The runtime of the step mode, brought in with -include at the top of every
-// instrumented copy of an exercise's own sources (web/steps/instrument.py), so
+// instrumented copy of an exercise's own sources (web/steps/instrument.mjs), so
 // that no line of the copy moves.
 //
 // Each function of the copy opens with a Frame, which joins a chain of the

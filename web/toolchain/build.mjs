@@ -228,31 +228,36 @@ async function plainProgram(program) {
 // --- The step modules --------------------------------------------------------
 
 // The precompiled header of the standard headers that the instrumented
-// sources and the project's headers they read include, for the flags given.
-const headers = new Map();
-function standardHeader(units) {
-  const included = new Set();
-  for (const unit of units) {
-    for (const file of readBy(`toolchain/objects/${unit.source}.o`)) {
-      const text = new TextDecoder().decode(bytesOf(file));
-      for (const [, name] of text.matchAll(/^\s*#\s*include\s*<([^>]+)>/gm)) included.add(name);
+// sources and the project's headers they read include. It is made with the
+// flags of those sources, which they share, and made once.
+let standardHeaderMade;
+function standardHeader() {
+  standardHeaderMade ??= (async () => {
+    const flagSets = new Set(build.instrumented.map((unit) => JSON.stringify(unit.flags)));
+    if (flagSets.size !== 1) fail("the instrumented sources are compiled with different flags: one precompiled header cannot serve them all");
+    const flags = build.instrumented[0].flags;
+    const included = new Set();
+    for (const unit of build.instrumented) {
+      for (const file of readBy(`toolchain/objects/${unit.source}.o`)) {
+        const text = new TextDecoder().decode(bytesOf(file));
+        for (const [, name] of text.matchAll(/^\s*#\s*include\s*<([^>]+)>/gm)) included.add(name);
+      }
     }
-  }
-  const text = [...included].sort().map((name) => `#include <${name}>\n`).join("");
-  const flags = units[0].flags;
-  const header = "toolchain/standard.h";
-  return once(headers, JSON.stringify(flags), async () => {
+    const text = [...included].sort().map((name) => `#include <${name}>\n`).join("");
+    const header = "toolchain/standard.h";
     const bytes = await result(`${header}.pch`, { compilerVersion, flags, text }, [], async () => ({
       bytes: await run("precompileHeader", { path: header, text, flags }),
     }));
     return { path: header, text, bytes };
-  });
+  })();
+  return standardHeaderMade;
 }
 
-// The syntax tree of an instrumented source, as the text of clang's JSON.
+// The syntax tree of an instrumented source, parsed; its JSON is kept under
+// toolchain/trees/.
 async function syntaxTree(unit) {
   const file = `toolchain/trees/${unit.source}.json`;
-  const header = await standardHeader(build.instrumented.filter((other) => JSON.stringify(other.flags) === JSON.stringify(unit.flags)));
+  const header = await standardHeader();
   const inputs = readBy(`toolchain/objects/${unit.source}.o`);
   const bytes = await result(file, { compilerVersion, flags: unit.flags, header: header.text }, [...inputs, `${header.path}.pch`], async () => ({
     bytes: new TextEncoder().encode(
