@@ -7,7 +7,7 @@
 
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import { test } from "node:test";
+import { before, test } from "node:test";
 import { WASI } from "node:wasi";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
@@ -21,6 +21,8 @@ const linkFlags = ["--target=wasm32-wasip1", "-fno-exceptions", "-O3"];
 
 const tools = toolchain({ runClang, binaryen });
 const text = (string) => new TextEncoder().encode(string);
+
+before(() => tools.load());
 
 // A unit that includes a header of the project and a standard header.
 const files = {
@@ -38,15 +40,15 @@ test("a compilation gives the object and the project's files it read", async () 
 test("a compilation that fails throws the compiler's diagnostics", async () => {
   // No precompiled header: a standard header that the unit does not include
   // stays unknown, as with the native compiler.
-  const unit = { "seul.cc": text("int main() {\n  std::printf(\"x\");\n}\n") };
+  const unit = { "seul.cc": text("#include <cstdint>\nint main() {\n  std::printf(\"x\");\n}\n") };
   await assert.rejects(tools.compile({ source: "seul.cc", flags, files: unit }), (error) => {
     assert.ok(error instanceof ToolchainError);
-    assert.match(error.diagnostics, /seul\.cc:2:\d+: error: .*printf/);
+    assert.match(error.diagnostics, /seul\.cc:3:\d+: error: no member named 'printf' in namespace 'std'/);
     return true;
   });
 });
 
-test("a linked program, made resumable, runs and can be suspended in its reads", async () => {
+test("a linked program, made resumable, runs and exports the controls of asyncify", async () => {
   const objects = [];
   for (const source of ["prog/main.cc", "lib/compte.cc"]) {
     objects.push({ path: source, bytes: (await tools.compile({ source, flags, files })).object });
