@@ -14,7 +14,9 @@
 #               compiler and binaryen come from npm (web/package.json) and run
 #               under Node (web/toolchain/build.mjs).
 # make web-test: build the programs to WebAssembly and run the program tests
-#               against them under Node (web/wasi-run.mjs).
+#               against them under Node (web/wasi-run.mjs), the step modules
+#               against the plain ones, and the tests of the toolchain and of
+#               the instrumenter.
 # make web-browser-test: build the site and the native programs, and type
 #               dialogues into the pages in headless Chromium and Firefox,
 #               comparing what they show with the native programs, and check
