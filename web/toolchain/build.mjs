@@ -18,10 +18,10 @@
 // CMAKE_BUILD_PARALLEL_LEVEL says (as many as there are processors by
 // default), each loading the compiler once, and only when there is something
 // to do. A step is run again only when its result is missing or what it was
-// made from changed: its flags, the compiler's version, or the content of a
-// file it read (cache.json records, for each result, the files it read and a
-// hash of all that). So a second build with nothing changed loads no
-// compiler at all.
+// made from changed: its flags, the compiler's or binaryen's version, the
+// steps of toolchain.mjs, or the content of a file it read (cache.json
+// records, for each result, the files it read and a hash of all that). So a
+// second build with nothing changed loads no compiler at all.
 //
 // The compilations are those of the native build: without a precompiled
 // header, so that a source that misses an #include fails here as it does
@@ -46,6 +46,11 @@ const compilerVersion = JSON.parse(
   fs.readFileSync(path.join(root, "web/node_modules/@yowasp/clang/package.json"), "utf8"),
 ).version;
 const binaryenVersion = JSON.parse(fs.readFileSync(path.join(root, "web/node_modules/binaryen/package.json"), "utf8")).version;
+// The steps themselves: a change to toolchain.mjs makes everything again.
+const toolchainHash = createHash("sha256")
+  .update(fs.readFileSync(new URL("./toolchain.mjs", import.meta.url)))
+  .digest("hex");
+const tools = { compilerVersion, binaryenVersion, toolchainHash };
 
 function fail(message) {
   console.error(`build.mjs: ${message}`);
@@ -184,7 +189,7 @@ function objectOf(source, flags) {
   objectFlags.set(source, flags);
   const file = `toolchain/objects/${source}.o`;
   return once(objects, file, () =>
-    result(file, { compilerVersion, flags }, [source], async () => {
+    result(file, { tools, flags }, [source], async () => {
       const { object, dependencies, diagnostics } = await run("compile", { source, flags, files: projectFiles });
       report(source, diagnostics);
       return { bytes: object, read: dependencies };
@@ -213,7 +218,7 @@ async function module(output, { objects: own, archives, libraries, linkFlags, wa
   // Which objects are linked whole and which as a library matters too.
   const layout = { whole: whole.map(({ path }) => path), archives: groups.map((group) => group.map(({ path }) => path)) };
   const inputs = [...layout.whole, ...layout.archives.flat()].map((source) => `toolchain/objects/${source}.o`);
-  return result(output, { compilerVersion, binaryenVersion, linkFlags, waits, layout }, inputs, async () => ({
+  return result(output, { tools, linkFlags, waits, layout }, inputs, async () => ({
     bytes: await run("module", { objects: whole, archives: groups, flags: linkFlags, waits, what: `linking ${output}` }),
   }));
 }
@@ -245,7 +250,7 @@ function standardHeader() {
     }
     const text = [...included].sort().map((name) => `#include <${name}>\n`).join("");
     const header = "toolchain/standard.h";
-    const bytes = await result(`${header}.pch`, { compilerVersion, flags, text }, [], async () => ({
+    const bytes = await result(`${header}.pch`, { tools, flags, text }, [], async () => ({
       bytes: await run("precompileHeader", { path: header, text, flags }),
     }));
     return { path: header, text, bytes };
@@ -259,7 +264,7 @@ async function syntaxTree(unit) {
   const file = `toolchain/trees/${unit.source}.json`;
   const header = await standardHeader();
   const inputs = readBy(`toolchain/objects/${unit.source}.o`);
-  const bytes = await result(file, { compilerVersion, flags: unit.flags, header: header.text }, [...inputs, `${header.path}.pch`], async () => ({
+  const bytes = await result(file, { tools, flags: unit.flags, header: header.text }, [...inputs, `${header.path}.pch`], async () => ({
     bytes: new TextEncoder().encode(
       JSON.stringify(await run("syntaxTree", { source: unit.source, flags: unit.flags, files: projectFiles, header })),
     ),
@@ -301,7 +306,7 @@ function copyObjectOf(copies, source) {
   const copy = copies.get(source);
   const file = `toolchain/objects/${copy}.o`;
   return once(copyObjects, file, () =>
-    result(file, { compilerVersion, flags: unit.copyFlags }, [copy], async () => {
+    result(file, { tools, flags: unit.copyFlags }, [copy], async () => {
       const files = { ...projectFiles, [copy]: bytesOf(copy) };
       const { object, dependencies, diagnostics } = await run("compile", { source: copy, flags: unit.copyFlags, files });
       report(copy, diagnostics);

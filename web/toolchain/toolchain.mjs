@@ -77,7 +77,9 @@ export function toolchain({ runClang, binaryen }) {
     try {
       result = await runClang(["clang++", ...args], tree(files), options);
     } catch (error) {
-      if (error?.name !== "Exit" && !("code" in (error ?? {}))) throw error;
+      // The compiler's exit with a status (its class Exit); anything else is
+      // no diagnostic of the sources.
+      if (typeof error?.code !== "number") throw error;
       throw new ToolchainError(`${what} failed`, diagnostics.trim());
     }
     const output = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
