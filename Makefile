@@ -10,11 +10,14 @@
 #               all tests under qemu-user (see cross/test.sh).
 # make web:     build the programs to WebAssembly (build/wasm/bin), with
 #               their step-mode builds, and the static site that runs them in
-#               a browser (build/web, and build/web.zip to hand out).
+#               a browser (build/web, and build/web.zip to hand out). The
+#               compiler and binaryen come from npm (web/package.json) and run
+#               under Node (web/toolchain/build.mjs).
 # make web-test: run the unit tests of the step mode's records, panel and
 #               pictures, build the programs to WebAssembly and run the
-#               program tests and the checks of the step modules against them
-#               under Node (web/wasi-run.mjs).
+#               program tests against them under Node (web/wasi-run.mjs), the
+#               step modules against the plain ones, and the tests of the
+#               toolchain and of the instrumenter.
 # make web-browser-test: build the site and the native programs, and type
 #               dialogues into the pages in headless Chromium and Firefox,
 #               comparing what they show with the native programs, and check
@@ -29,7 +32,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test install package cross web web-test web-browser-test web-benchmark clean
+.PHONY: demo release test install package cross web web-modules web-test web-browser-test web-benchmark clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -51,17 +54,18 @@ ARCH ?= aarch64
 cross:
 	JOBS=$(JOBS) cross/test.sh $(ARCH)
 
-web:
-	web/check-tools.sh
-	cmake --workflow --preset web
-	test -d web/node_modules || npm ci --prefix web
+web: web-modules
 	node web/build-site.mjs
 
-web-test:
+web-test: web-modules
 	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs
-	web/check-tools.sh
-	cmake --workflow --preset web
 	cmake --workflow --preset web-test
+
+# The WebAssembly modules, with the npm packages that build them.
+web-modules:
+	web/check-tools.sh
+	test -d web/node_modules || npm ci --prefix web
+	cmake --workflow --preset web
 
 web-browser-test: web release
 	node web/browser-test.mjs

@@ -1,5 +1,5 @@
 // The runtime of the step mode, brought in with -include at the top of every
-// instrumented copy of an exercise's own sources (web/steps/instrument.py), so
+// instrumented copy of an exercise's own sources (web/steps/instrument.mjs), so
 // that no line of the copy moves.
 //
 // Each function of the copy opens with a Frame, which joins a chain of the
@@ -250,7 +250,7 @@ private:
 
 // What the host answers at a step: the bits of exercices_host (report the
 // variables, pause), or 0 to go on.
-[[clang::import_module("exercices"), clang::import_name("step")]] extern "C" std::int32_t exercices_steps_step(
+extern "C" [[clang::import_module("exercices"), clang::import_name("step")]] std::int32_t exercices_steps_step(
     std::uint32_t site);
 
 // Carries out the host's answer (out of line: most steps do not need it).

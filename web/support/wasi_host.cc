@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 
@@ -49,7 +50,7 @@ extern "C" __wasi_errno_t __wrap___wasi_fd_write(__wasi_fd_t fd, const __wasi_ci
 // The offset of local time east of UTC, in seconds, at the given instant, as
 // the host knows it: the browser's time zone on the page, TZ under Node. The
 // C library of WASI knows no time zone and would give UTC.
-[[clang::import_module("exercices"), clang::import_name("utc_offset")]] extern "C" std::int32_t
+extern "C" [[clang::import_module("exercices"), clang::import_name("utc_offset")]] std::int32_t
 hostUtcOffset(std::int64_t seconds);
 
 // Local time is UTC moved by the host's offset at that instant; the zone's
@@ -66,6 +67,26 @@ extern "C" std::tm* localtime(const std::time_t* seconds) {
     static std::tm local;
     return localtime_r(seconds, &local);
 }
+
+// libc++ and libc++abi report their fatal errors (a length_error under
+// -fno-exceptions, a pure virtual call) through __libcpp_verbose_abort and
+// __abort_message, which format the message with fprintf: that alone would
+// bring the C library's formatted output into every program, about 9 KB once
+// compressed. No exercise reaches them; these write the message with its
+// format unexpanded, then end the program as abort does.
+namespace {
+[[noreturn]] void abortWith(const char* format) {
+    std::fputs(format, stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+}  // namespace
+
+extern "C" [[noreturn]] void __abort_message(const char* format, ...) { abortWith(format); }
+
+_LIBCPP_BEGIN_NAMESPACE_STD
+[[noreturn]] void __libcpp_verbose_abort(const char* format, ...) noexcept { abortWith(format); }
+_LIBCPP_END_NAMESPACE_STD
 
 // The page suspends a program that reads standard input until a line is
 // typed, or pauses it in the step mode (binaryen's asyncify, applied to the
