@@ -20,6 +20,8 @@ import test from "node:test";
 import { fileURLToPath } from "node:url";
 import { ConsoleStdout, File, OpenFile, WASI } from "@bjorn3/browser_wasi_shim";
 import { runClang } from "@yowasp/clang";
+import binaryen from "binaryen";
+import { toolchain } from "../toolchain/toolchain.mjs";
 import { lineOf } from "../testing/lines.mjs";
 import { instrument } from "./instrument.mjs";
 import { decodeRecords } from "./records.mjs";
@@ -28,39 +30,20 @@ const root = fileURLToPath(new URL("../../", import.meta.url));
 const SAMPLE = "web/steps/instrument_test_sample.cc";
 const FLAGS = ["--target=wasm32-wasip1", "-std=c++20", "-fno-exceptions", "-Wall", "-Wextra", "-Wpedantic", "-I."];
 
-// Runs clang++ on files (paths from the top of the project, mapped to
-// bytes); returns the files after the run and the standard output. Any
-// diagnostic fails, warnings included.
-async function clang(args, files) {
-  const tree = {};
-  for (const [path, bytes] of Object.entries(files)) {
-    const parts = path.split("/");
-    let directory = tree;
-    for (const part of parts.slice(0, -1)) directory = directory[part] ??= {};
-    directory[parts.at(-1)] = bytes;
-  }
-  const decoder = new TextDecoder();
-  let diagnostics = "";
-  let output = "";
-  let result;
-  try {
-    result = await runClang(["clang++", ...FLAGS, ...args], tree, {
-      decodeASCII: false,
-      stdout: (bytes) => { if (bytes) output += decoder.decode(bytes, { stream: true }); },
-      stderr: (bytes) => { if (bytes) diagnostics += decoder.decode(bytes, { stream: true }); },
-    });
-  } catch (error) {
-    throw new Error(`clang++ ${args.join(" ")}: ${error.message}\n${diagnostics}`);
-  }
-  if (diagnostics) throw new Error(`clang++ ${args.join(" ")}:\n${diagnostics}`);
-  return { files: result, output };
-}
-
-function fileAt(tree, path) {
-  return path.split("/").reduce((node, part) => node[part], tree);
-}
-
+const tools = toolchain({ runClang, binaryen });
 const project = (path) => readFileSync(root + path);
+
+// Compiles and links sources into a program; any diagnostic fails the test,
+// warnings included.
+async function program(sources, flags, files, linkFlags = []) {
+  const objects = [];
+  for (const source of sources) {
+    const { object, diagnostics } = await tools.compile({ source, flags, files });
+    assert.equal(diagnostics, "", `compiling ${source}`);
+    objects.push({ path: source, bytes: object });
+  }
+  return tools.link({ objects, flags: [...FLAGS, ...linkFlags] });
+}
 
 // The sample's syntax tree, its copy, the site table, and both programs.
 async function build() {
@@ -68,23 +51,22 @@ async function build() {
     [SAMPLE]: project(SAMPLE),
     "web/steps/step.h": project("web/steps/step.h"),
     "web/steps/step.cc": project("web/steps/step.cc"),
-    "standard.h": new TextEncoder().encode("#include <cstdio>\n"),
+    "web/support/host_protocol.h": project("web/support/host_protocol.h"),
   };
-  const header = await clang(["-x", "c++-header", "standard.h", "-o", "standard.pch"], files);
-  files["standard.pch"] = fileAt(header.files, "standard.pch");
-  const dump = await clang(["-include-pch", "standard.pch", "-Xclang", "-ast-dump=json", "-fsyntax-only", SAMPLE], files);
-  const unit = { path: SAMPLE, text: readFileSync(root + SAMPLE, "utf8"), ast: JSON.parse(dump.output) };
+  const header = { path: "standard.h", text: "#include <cstdio>\n" };
+  header.bytes = await tools.precompileHeader({ ...header, flags: FLAGS });
+  const ast = await tools.syntaxTree({ source: SAMPLE, flags: FLAGS, files, header });
+  const unit = { path: SAMPLE, text: readFileSync(root + SAMPLE, "utf8"), ast };
   const { copies, table } = instrument([unit]);
   assert.deepEqual(copies.map(({ path }) => path), [SAMPLE]);
   files["copy.cc"] = new TextEncoder().encode(copies[0].text);
 
-  const plain = await clang([SAMPLE, "-o", "plain.wasm"], files);
+  const plain = await program([SAMPLE], FLAGS, files);
   // The runtime's imports are the host's, given when the module is instantiated.
-  const stepped = await clang(
-    ["-include", "web/steps/step.h", "copy.cc", "web/steps/step.cc", "-Wl,--allow-undefined", "-o", "stepped.wasm"],
-    files,
-  );
-  return { unit, table, plain: fileAt(plain.files, "plain.wasm"), stepped: fileAt(stepped.files, "stepped.wasm") };
+  const stepped = await program(["copy.cc", "web/steps/step.cc"], [...FLAGS, "-include", "web/steps/step.h"], files, [
+    "-Wl,--allow-undefined",
+  ]);
+  return { unit, table, plain, stepped };
 }
 
 // Runs a module: its status, output and error, and for a step module the
@@ -122,14 +104,24 @@ function run(wasm) {
 }
 
 // A step as the tests name it: a text of its line, the text of its site, its
-// kind; and its variables, frame by frame, as "name=value" words (a
-// pointer's value that of what it points to), the program's frame first.
+// kind; and its variables, frame by frame, as "name=value" words (an
+// array's elements joined by commas, a pointer's value that of what it
+// points to), the program's frame first.
 function describe({ site, frames }, table, lines) {
+  const shown = (value, frames) => {
+    if (Array.isArray(value)) return value.join(",");
+    if (value === null || typeof value !== "object") return String(value);
+    // A pointer: the text it points to, or the value it points to in the
+    // frame and variable it names.
+    if ("text" in value) return JSON.stringify(value.text);
+    const target = frames.find((frame) => frame.name === value.frame).variables.find((variable) => variable.name === value.name);
+    return shown(value.index === undefined ? target.value : [value.index].flat().reduce((at, index) => at[index], target.value), frames);
+  };
   const [, line, column, endLine, endColumn, kind] = table.sites[site];
   assert.equal(endLine, line, `site ${site} on one line`);
   const text = [...lines[line - 1]].slice(column - 1, endColumn - 1).join("");
   const variables = frames.map((frame) =>
-    [frame.function ?? "", ...frame.variables.map(({ name, value, values, target }) => `${name}=${values ?? value ?? target}`)].join(" "));
+    [frame.name ?? "", ...frame.variables.map(({ name, value }) => `${name}=${shown(value, frames)}`)].join(" "));
   return { line, text, kind, variables };
 }
 
@@ -203,6 +195,8 @@ test("the copy prints what the sample prints and takes the steps of the rules, i
   assert.deepEqual(table.files, [SAMPLE]);
 });
 
+const asLatin1 = (text) => String.fromCharCode(...new TextEncoder().encode(text));
+
 // Chosen steps, by the text of their line and site and which time the run
 // reaches that site, and the variables reported there.
 const VARIABLES = [
@@ -214,7 +208,9 @@ const VARIABLES = [
   ["void add", "total += n;", 8, [" total=22", "main i=3 values=1,2 v=2", "add n=2"]],
   // The values left at the end of a function.
   ["void add", "}", 8, [" total=24", "main i=3 values=1,2 v=2", "add n=2"]],
-  ["return 0;", "return 0;", 1, [" total=25", "main i=3 values=1,2 tries=2 word=100 two=10 three=-1"]],
+  // A pointer to a constant text shows the text, its bytes (UTF-8 in this
+  // sample) read as ISO 8859-1, as the programs' texts are.
+  ["return 0;", "return 0;", 1, [" total=25", `main i=3 values=1,2 tries=2 word=${JSON.stringify(asLatin1("déjà"))} two=10 three=-1`]],
 ];
 
 test("the steps report the variables in scope, the parameters and those of the file", async () => {
@@ -239,10 +235,11 @@ int constant() { if constexpr (true) return 1; else return 0; }
 `;
 
 test("a condition it cannot step stops it, with the place and the reason", async () => {
-  const { output } = await clang(["-Xclang", "-ast-dump=json", "-fsyntax-only", "unhandled.cc"], {
-    "unhandled.cc": new TextEncoder().encode(UNHANDLED),
+  const ast = await tools.syntaxTree({
+    source: "unhandled.cc",
+    flags: FLAGS,
+    files: { "unhandled.cc": new TextEncoder().encode(UNHANDLED) },
   });
-  const ast = JSON.parse(output);
   for (const [name, message] of [
     ["inIf", "unhandled.cc:2:14: a declaration or an initialisation in a condition is not handled"],
     ["inWhile", "unhandled.cc:3:17: a declaration or an initialisation in a condition is not handled"],
