@@ -21,6 +21,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromiumBrowser, firefoxBrowser, serve } from "./test/browser.mjs";
+import { modifierChecks } from "./test/modifier.mjs";
 import { stepChecks, stepsFromDisk } from "./test/steps.mjs";
 import { atTerminal, screenLines, throughPipes } from "./test/native.mjs";
 
@@ -435,6 +436,7 @@ try {
       }
       await check(`${browser.name}: produits1 from disk (file://)`, () => fromDisk(browser, path.join(nativeBin, "produits1")));
       await check(`${browser.name}: the step mode from disk (file://)`, () => stepsFromDisk(browser, server.url, site));
+      for (const [title, test] of modifierChecks) await check(`${browser.name}: ${title}`, () => test(browser, server.url, site));
       if (key !== "chromium") continue;
       for (const name of ["index", ...names]) {
         await check(`${browser.name}: ${name} in French, by keyboard and screen reader`, () => pageAsMet(browser, server.url, name));

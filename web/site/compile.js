@@ -52,11 +52,12 @@ const objectName = (source) => source.replace(/\//g, "_").replace(/\.cc$/, ".o")
 
 export class Builder {
   // tools: { runClang, runLLVM, binaryen }; shared: the files of common/ and
-  // the host's support source, by path, as bytes.
-  constructor(tools, shared) {
+  // the host's support source, by path, as bytes; prebuilt, when the site
+  // ships them: the build's "libcommon.a" and "wasi_host.o".
+  constructor(tools, shared, prebuilt = null) {
     this.tools = tools;
     this.shared = shared;
-    this.library = null;
+    this.library = prebuilt ? Promise.resolve(prebuilt) : null;
   }
 
   // Runs clang or an LLVM tool; resolves to { files, diagnostics, ok }.

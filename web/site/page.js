@@ -15,6 +15,7 @@
 
 import { File } from "@bjorn3/browser_wasi_shim";
 import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
+import { Modifier } from "./modifier.js";
 import { StepMode } from "./steps.js";
 import { LineTerminal, latin1Bytes, latin1Text } from "./terminal.js";
 
@@ -195,8 +196,19 @@ async function start() {
   terminal.focus();
 
   let module;
+  let built = null;
   try {
-    module = await moduleReady;
+    if (modifier.changed) {
+      setState("compiling", "Compilation…");
+      built = await modifier.build((text) => number === page.runs && setState("compiling", text));
+      if (number !== page.runs) return;
+      if (!built) {
+        setState("failed", "Le programme modifié n'a pas été lancé : il ne compile pas.");
+        return;
+      }
+    } else {
+      module = await moduleReady;
+    }
   } catch (e) {
     setState("failed", `Le programme n'a pas pu être chargé : ${e.message}`);
     return;
@@ -204,24 +216,28 @@ async function start() {
   // Lancer pressed again while the program was still loading: the later run
   // goes on alone.
   if (number !== page.runs) return;
-  const files = new Map(Object.entries(inputs.files).map(([name, bytes]) => [name, new File(bytes)]));
-  const run = new ProgramRun({
-    module,
-    args: inputs.args,
-    input: new TerminalInput(),
-    output: show,
-    error: showError,
-    files,
-    waiting: (yes) => {
-      if (!yes) {
-        setState("running", "Programme en cours.");
-        return;
-      }
-      shown.then(() => {
-        if (current?.run === run) waitForLine();
+  const waiting = (yes) => {
+    if (!yes) {
+      setState("running", "Programme en cours.");
+      return;
+    }
+    shown.then(() => {
+      if (current?.run === run) waitForLine();
+    });
+  };
+  // A changed program runs in a Worker, which "Arrêter" ends even in an
+  // endless loop (compiler.js).
+  const run = built
+    ? built.compiler.run({ wasm: built.wasm, args: inputs.args, output: show, error: showError, files: inputs.files, waiting })
+    : new ProgramRun({
+        module,
+        args: inputs.args,
+        input: new TerminalInput(),
+        output: show,
+        error: showError,
+        files: new Map(Object.entries(inputs.files).map(([name, bytes]) => [name, new File(bytes)])),
+        waiting,
       });
-    },
-  });
   current = { run, type: (bytes) => run.input.push(bytes), stop: () => run.stop() };
   setState("running", "Programme en cours.");
   let outcome;
@@ -233,6 +249,7 @@ async function start() {
   await shown;
   if (current?.run !== run) return;
   current = null;
+  if (outcome.trap) await terminal.writeText(`\r\nErreur d'exécution : ${outcome.trap}.\r\n`);
   showFiles(run.files);
   ended(outcome);
 }
@@ -275,5 +292,12 @@ element("controls").addEventListener("submit", (event) => {
   start();
 });
 stopButton.addEventListener("click", () => current && current.stop());
-stepButton.addEventListener("click", () => steps.enter());
+stepButton.addEventListener("click", () => {
+  if (modifier.changed) {
+    notice.textContent = "Le pas à pas d'un programme modifié n'est pas encore possible : « Revenir à l'original » rend l'exemple corrigé.";
+    return;
+  }
+  steps.enter();
+});
+const modifier = new Modifier({ program, button: element("modify"), compilationPlace: notice });
 start();

@@ -47,7 +47,7 @@ extern "C" __wasi_errno_t __wrap___wasi_fd_write(__wasi_fd_t fd, const __wasi_ci
 // The offset of local time east of UTC, in seconds, at the given instant, as
 // the host knows it: the browser's time zone on the page, TZ under Node. The
 // C library of WASI knows no time zone and would give UTC.
-[[clang::import_module("exercices"), clang::import_name("utc_offset")]] extern "C" std::int32_t
+extern "C" [[clang::import_module("exercices"), clang::import_name("utc_offset")]] std::int32_t
 hostUtcOffset(std::int64_t seconds);
 
 // Local time is UTC moved by the host's offset at that instant; the zone's

@@ -1,0 +1,191 @@
+// The compiler in the page, for the programs a student changes: loaded the
+// first time it is needed, from the site's folder compilateur/, which a
+// teacher may leave out of the site.
+//
+// A page opened from disk may run classic scripts but neither fetch files nor
+// start a Worker from a file. So the compiler comes as classic scripts:
+// compilateur/compilateur.js gives the code of the two Workers as text and
+// the index of the compiler's files, and compilateur/morceau-N.js the files
+// themselves, all laid end to end and cut into pieces of base64 of about
+// 10 MB (one script per file would be slower to load, and the largest file
+// is 70 MB). Each Worker is started from a Blob URL made of its code, which
+// both browsers allow from disk. The pieces go to the compiler's Worker as
+// they load, where they are decoded and put together.
+//
+// A changed program then runs in a Worker of its own (run-worker.js), which
+// "Arrêter" ends whatever the program does; WorkerRun below gives the page
+// the same interface as a run in the page's thread (runner.js).
+
+const FOLDER = "compilateur";
+
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = src;
+    script.onload = () => {
+      script.remove();
+      resolve();
+    };
+    script.onerror = () => {
+      script.remove();
+      reject(new Error(`${src} n'a pas pu être chargé`));
+    };
+    document.body.append(script);
+  });
+}
+
+function workerFrom(code, type) {
+  const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+  const worker = new Worker(url, { type });
+  URL.revokeObjectURL(url);
+  return worker;
+}
+
+// Thrown when the site has no compiler.
+export class CompilerMissing extends Error {}
+
+let loading = null;
+
+// Loads the compiler once; progress(text) is told how far it is, in French.
+// Resolves to a Compiler, or rejects with CompilerMissing when the site has
+// no compilateur/ folder.
+export function loadCompiler(progress = () => {}) {
+  loading ??= (async () => {
+    progress("Chargement du compilateur…");
+    try {
+      await loadScript(`${FOLDER}/compilateur.js`);
+    } catch {
+      throw new CompilerMissing(
+        "« Modifier » a besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur/ en a été retiré.",
+      );
+    }
+    const { index, compilerWorker, runWorker } = window.exercicesCompiler;
+    const worker = workerFrom(compilerWorker, "module");
+    const compiler = new Compiler(worker, runWorker);
+    worker.postMessage({ index });
+    let loaded = 0;
+    for (let piece = 0; piece < index.pieces; piece++) {
+      progress(`Chargement du compilateur : ${Math.round((100 * loaded) / index.size)} %`);
+      await loadScript(`${FOLDER}/morceau-${piece}.js`);
+      const text = window.exercicesCompiler.pieces[piece];
+      delete window.exercicesCompiler.pieces[piece];
+      worker.postMessage({ piece, text });
+      loaded += Math.min(index.pieceSize, index.size - piece * index.pieceSize);
+    }
+    progress("Préparation du compilateur…");
+    await compiler.ready;
+    return compiler;
+  })();
+  loading.catch(() => (loading = null));
+  return loading;
+}
+
+export class Compiler {
+  constructor(worker, runWorker) {
+    this.worker = worker;
+    this.runWorker = runWorker;
+    this.builds = new Map();
+    this.progress = () => {};
+    this.ready = new Promise((resolve, reject) => {
+      worker.onerror = (event) => reject(new Error(event.message || "le compilateur n'a pas démarré"));
+      worker.onmessage = ({ data }) => {
+        if (data.loaded) resolve();
+        else if (data.progress) this.progress(data.progress);
+        else if (data.built !== undefined) {
+          this.builds.get(data.built)(data);
+          this.builds.delete(data.built);
+        }
+      };
+    });
+    this.next = 0;
+  }
+
+  // Builds a program from its own files (path → text). Resolves to { ok,
+  // wasm, diagnostics } (compile.js); progress(text) is told each stage.
+  async build(files, progress = () => {}) {
+    const id = this.next++;
+    const encoder = new TextEncoder();
+    const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
+    this.progress = progress;
+    const result = await new Promise((resolve) => {
+      this.builds.set(id, resolve);
+      this.worker.postMessage({ build: id, files: bytes });
+    });
+    if (result.failure) throw new Error(result.failure);
+    return result;
+  }
+
+  // A run of a built program in a Worker of its own; options as ProgramRun's
+  // (runner.js), with the module's bytes as wasm and the files as bytes.
+  run(options) {
+    return new WorkerRun(workerFrom(this.runWorker, "classic"), options);
+  }
+}
+
+// What the page gives a run's typed lines to: push(bytes).
+class WorkerInput {
+  constructor(worker) {
+    this.worker = worker;
+  }
+
+  push(bytes) {
+    this.worker.postMessage({ line: bytes });
+  }
+}
+
+// What a trap of the program means, in French.
+function trapText({ name, message }) {
+  if (/unreachable/i.test(message)) return "le programme s'est arrêté de lui-même (abort), par exemple faute de mémoire";
+  if (/out of bounds/i.test(message)) return "accès à la mémoire hors de ses limites";
+  if (/divide by zero|division by zero/i.test(message)) return "division entière par zéro";
+  if (/call stack|too much recursion/i.test(message)) return "trop d'appels imbriqués (une récursion sans fin ?)";
+  if (/memory/i.test(message)) return "mémoire épuisée";
+  return `erreur d'exécution (${name} : ${message})`;
+}
+
+// The exit status of a program ended by a trap: that of a native program
+// that aborts.
+export const TRAP_STATUS = 134;
+
+// A run in a Worker, with ProgramRun's interface: run() resolves to
+// { status } when the program ends, { stopped: true } after stop(), and, after
+// a trap, { status: TRAP_STATUS, trap: French text }; files are the files of
+// the working directory after the run, as a Map of name → { data }.
+export class WorkerRun {
+  constructor(worker, { wasm, args, output, error, files = {}, waiting = () => {}, clock = [] }) {
+    this.worker = worker;
+    this.input = new WorkerInput(worker);
+    this.clock = clock;
+    this.files = new Map(Object.entries(files).map(([name, data]) => [name, { data }]));
+    this.ended = new Promise((resolve) => {
+      this.end = resolve;
+      worker.onmessage = ({ data }) => {
+        if (data.output) output(data.output);
+        else if (data.error) error(data.error);
+        else if (data.waiting !== undefined) waiting(data.waiting);
+        else if (data.end) {
+          this.files = new Map(Object.entries(data.files).map(([name, bytes]) => [name, { data: bytes }]));
+          this.clock = data.clock;
+          worker.terminate();
+          resolve(data.end.trap ? { status: TRAP_STATUS, trap: trapText(data.end.trap) } : data.end);
+        }
+      };
+      worker.onerror = (event) => {
+        worker.terminate();
+        resolve({ status: TRAP_STATUS, trap: trapText({ name: "Error", message: event.message ?? "" }) });
+      };
+    });
+    // The Worker's calendar clock is set to the page's, which a test may
+    // have fixed.
+    worker.postMessage({ start: { wasm, args, files, clock, now: Date.now() } });
+  }
+
+  run() {
+    return this.ended;
+  }
+
+  stop() {
+    this.worker.terminate();
+    this.end({ stopped: true });
+  }
+}
