@@ -51,8 +51,9 @@ function tree(files) {
 const objectName = (source) => source.replace(/\//g, "_").replace(/\.cc$/, ".o");
 
 export class Builder {
-  // tools: { runClang, runLLVM, binaryen }; shared: the files of common/ and
-  // the host's support source, by path, as bytes; prebuilt, when the site
+  // tools: { runClang, runLLVM, binaryen }; shared: the files of common/,
+  // with the WebAssembly host's console (web/support/wasi_console.cc) among
+  // its sources, and the host's support source, by path, as bytes; prebuilt, when the site
   // ships them: the build's "libcommon.a" and "wasi_host.o".
   constructor(tools, shared, prebuilt = null) {
     this.tools = tools;
@@ -85,7 +86,7 @@ export class Builder {
   // The shared routines as one library, and the host object; compiled once.
   sharedObjects(progress = () => {}) {
     this.library ??= (async () => {
-      const units = Object.keys(this.shared).filter((name) => name.startsWith("common/") && name.endsWith(".cc"));
+      const units = Object.keys(this.shared).filter((name) => name.endsWith(".cc") && name !== HOST);
       const objects = {};
       for (const [index, unit] of units.entries()) {
         progress(`Compilation des routines communes (${index + 1} sur ${units.length})…`);

@@ -93,7 +93,9 @@ export function parseDiagnostics(output) {
         text: [...pending, line].join("\n"),
       };
       current.explanation = explain(current.message);
-      diagnostics.push(current);
+      // The linker says the same once per call of a missing routine.
+      if (diagnostics.some((diagnostic) => diagnostic.text === current.text)) current = { text: "" };
+      else diagnostics.push(current);
       pending = [];
     } else if (/^In file included from /.test(line)) {
       pending.push(line);

@@ -137,11 +137,11 @@ export class Modifier {
       this.editors[name] = { ...view, download };
     }
     this.changes();
-    this.prepareCompiler();
+    this.prepareCompiler().catch(() => {});
   }
 
-  // Loads the compiler, saying how far it is; resolves to it, or to null
-  // after saying why it cannot be had.
+  // Loads the compiler, saying how far it is; rejects, after saying why,
+  // when it cannot be had.
   prepareCompiler() {
     this.compiler ??= loadCompiler((text) => this.say(text)).then(
       (compiler) => {
@@ -151,7 +151,7 @@ export class Modifier {
       (e) => {
         this.say(e instanceof CompilerMissing ? e.message : `Le compilateur n'a pas pu être chargé : ${e.message}`);
         this.compiler = null;
-        return null;
+        throw e;
       },
     );
     return this.compiler;
@@ -180,13 +180,12 @@ export class Modifier {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  // Compiles the changed program. Resolves to its module's bytes, or to
-  // null when it does not compile (the Compilation region says why, and the
-  // first error has the focus) or the compiler cannot be had. progress(text)
-  // is told each stage.
+  // Compiles the changed program. Resolves to { wasm, compiler }, or to null
+  // when it does not compile (the Compilation region says why, and the first
+  // error has the focus); rejects when the compiler cannot be had.
+  // progress(text) is told each stage.
   async build(progress) {
     const compiler = await this.prepareCompiler();
-    if (!compiler) return null;
     progress("Compilation du programme modifié…");
     const result = await compiler.build({ ...this.texts }, progress);
     const diagnostics = parseDiagnostics(result.diagnostics);

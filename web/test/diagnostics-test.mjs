@@ -55,8 +55,9 @@ test("each beginner's mistake is found at its line, with its French sentence", a
   }
 });
 
-test("the linker's undefined name is explained, and the headings' counts are not diagnostics", () => {
+test("the linker's undefined name is explained once, and the closing counts are not diagnostics", () => {
   const output = [
+    "wasm-ld: error: prog.o: undefined symbol: ecrire(int)",
     "wasm-ld: error: prog.o: undefined symbol: ecrire(int)",
     "clang++: error: linker command failed with exit code 1 (use -v to see invocation)",
     "In file included from a.cc:1:",
