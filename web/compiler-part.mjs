@@ -4,7 +4,8 @@
 // a changed program includes (common/ and the host's support), and the
 // shared routines already compiled, all laid end to end and cut into classic
 // scripts of base64; and compilateur.js, their index and the code of the
-// compiler's Worker and of the Worker that runs a changed program. A teacher
+// compiler's Worker and of the Worker that runs a changed program, in base64
+// too. A teacher
 // may remove the folder: the pages then say that "Modifier" needs it.
 //
 // The shared routines are compiled here, under Node, by the compiler the
@@ -114,8 +115,11 @@ export async function writeCompilerPart(site, wasmBuild) {
     );
   }
   const index = { size, pieceSize: PIECE_SIZE, pieces, files: entries };
-  const compilerWorker = await bundle("compiler-worker.js", "esm");
-  const runWorker = await bundle("run-worker.js", "iife");
+  // The code of the Workers goes in base64: binaryen.js holds its data in
+  // strings of control characters, which JSON would write six bytes each.
+  const code = async (entry, format) => Buffer.from(await bundle(entry, format)).toString("base64");
+  const compilerWorker = await code("compiler-worker.js", "esm");
+  const runWorker = await code("run-worker.js", "iife");
   fs.writeFileSync(
     path.join(folder, "compilateur.js"),
     `window.exercicesCompiler = ${JSON.stringify({ index, compilerWorker, runWorker, pieces: {} })};\n`,

@@ -4,7 +4,7 @@
 //
 // A page opened from disk may run classic scripts but neither fetch files nor
 // start a Worker from a file. So the compiler comes as classic scripts:
-// compilateur/compilateur.js gives the code of the two Workers as text and
+// compilateur/compilateur.js gives the code of the two Workers and
 // the index of the compiler's files, and compilateur/morceau-N.js the files
 // themselves, all laid end to end and cut into pieces of base64 of about
 // 10 MB (one script per file would be slower to load, and the largest file
@@ -34,7 +34,11 @@ function loadScript(src) {
   });
 }
 
-function workerFrom(code, type) {
+// A Worker made from its code, in base64.
+function workerFrom(base64, type) {
+  const text = atob(base64);
+  const code = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
   const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
   const worker = new Worker(url, { type });
   URL.revokeObjectURL(url);

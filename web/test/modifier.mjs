@@ -223,6 +223,29 @@ async function endlessLoop(browser, url) {
   }
 }
 
+// A program that asks for memory without end: it ends with a French message
+// in the terminal and the exit status of a program that aborts, and the
+// page runs the next program as before.
+async function outOfMemory(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    await replaceAll(tab, file, "PUISS = 1;", "PUISS = 1; for (static char* volatile p; ; ) p = new char[1 << 24];");
+    await tab.click("Lancer");
+    await until(tab, ended, 2, "ended the program", compileTimeout);
+    const shown = await tab.evaluate(() => ({ state: window.programPage.state, status: window.programPage.status, screen: window.programPage.screen() }));
+    assert.equal(shown.state, "ended");
+    assert.equal(shown.status, 134);
+    assert.match(shown.screen.join("\n"), /^Erreur d'exécution :[^]*mémoire/m);
+    await tab.click("Revenir à l'original");
+    await tab.click("Lancer");
+    await until(tab, ended, 3, "ran the worked example");
+    assert.match(await tab.evaluate(() => window.programPage.stdout), /1024/);
+  } finally {
+    await tab.close();
+  }
+}
+
 // "Revenir à l'original" gives back the worked example; a change survives a
 // reload, which opens the editor by itself; axe-core finds nothing to say of
 // the page in "Modifier".
@@ -257,5 +280,6 @@ export const modifierChecks = [
   ...changes.map((change) => [`Modifier: ${change.program} changed (${change.replacement}) prints what g++ builds`, (browser, url) => changedRun(browser, url, change)]),
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends an endless loop", endlessLoop],
+  ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
   ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],
 ];
