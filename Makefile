@@ -10,7 +10,9 @@
 #               all tests under qemu-user (see cross/test.sh).
 # make web:     build the programs to WebAssembly (build/wasm/bin), with
 #               their step-mode builds, and the static site that runs them in
-#               a browser (build/web, and build/web.zip to hand out).
+#               a browser (build/web, and build/web.zip to hand out). The
+#               compiler and binaryen come from npm (web/package.json) and run
+#               under Node (web/toolchain/build.mjs).
 # make web-test: build the programs to WebAssembly and run the program tests
 #               against them under Node (web/wasi-run.mjs).
 # make web-browser-test: build the site and the native programs, and type
@@ -27,7 +29,7 @@ PREFIX ?= /usr/local
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: demo release test install package cross web web-test web-browser-test web-benchmark clean
+.PHONY: demo release test install package cross web web-modules web-test web-browser-test web-benchmark clean
 
 demo: release
 	./demo.sh build/release/bin
@@ -49,16 +51,17 @@ ARCH ?= aarch64
 cross:
 	JOBS=$(JOBS) cross/test.sh $(ARCH)
 
-web:
-	web/check-tools.sh
-	cmake --workflow --preset web
-	test -d web/node_modules || npm ci --prefix web
+web: web-modules
 	node web/build-site.mjs
 
-web-test:
-	web/check-tools.sh
-	cmake --workflow --preset web
+web-test: web-modules
 	cmake --workflow --preset web-test
+
+# The WebAssembly modules, with the npm packages that build them.
+web-modules:
+	web/check-tools.sh
+	test -d web/node_modules || npm ci --prefix web
+	cmake --workflow --preset web
 
 web-browser-test: web release
 	node --test web/test/pictures-test.mjs

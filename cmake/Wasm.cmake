@@ -1,7 +1,20 @@
 # The WebAssembly build (preset web, toolchain cmake/wasi-toolchain.cmake):
 # the thirteen programs as bin/NAME.wasm for the web page and for
-# web/wasi-run.mjs under Node, and programs.json, which tells the page what
-# each program is made of.
+# web/wasi-run.mjs under Node, and their step modules (cmake/Steps.cmake).
+#
+# CMake describes this build and web/toolchain/build.mjs carries it out, with
+# clang from npm under Node. At the end of the configure step, CMake writes
+# two files in the build tree:
+#
+# - build.json, what build.mjs builds: each library and program with its
+#   sources, its flags and the libraries it links, the step modules, and the
+#   source file beside each header;
+# - programs.json, what the site shows: each program's name, directory and
+#   sources, its step module and the sources its steps are in.
+#
+# The target wasm_modules runs build.mjs, which rebuilds only what changed.
+
+find_program(NODE node REQUIRED)
 
 # What the hosts do not give a WASI program by themselves: standard output
 # flushed before a read of standard input, no empty write requests, local
@@ -17,19 +30,74 @@ target_link_options(wasi_host INTERFACE
 
 # The page runs a program in the browser's one thread: while the program
 # waits for a line, its call stack is saved and the page goes on. binaryen's
-# asyncify does that for the one import that waits, the read request, and
-# leaves the module a plain WASI command for Node. The module is optimized
-# once more after the pass, which adds code around every call that may reach
-# the read.
-find_program(WASM_OPT wasm-opt REQUIRED)
+# asyncify does that for the imports that wait, here the read request, and
+# leaves the module a plain WASI command for Node (web/toolchain/toolchain.mjs).
+set(EXERCICES_WASM_WAITING_IMPORTS wasi_snapshot_preview1.fd_read)
 
 # Makes the program a module for the hosts; called by add_program.
 function(make_wasm_program name)
   target_link_libraries(${name} PRIVATE wasi_host)
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${WASM_OPT} --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
-            -Oz --strip-debug $<TARGET_FILE:${name}> -o $<TARGET_FILE:${name}>
-    VERBATIM)
+endfunction()
+
+# --- JSON -------------------------------------------------------------------
+
+# A text as a JSON string.
+function(json_string result text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${result} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# The elements of a list as a JSON array of strings.
+function(json_strings result)
+  set(json "[]")
+  set(index 0)
+  foreach(item IN LISTS ARGN)
+    json_string(item "${item}")
+    string(JSON json SET "${json}" ${index} "${item}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${result} "${json}" PARENT_SCOPE)
+endfunction()
+
+# Appends a JSON value to a JSON array.
+function(json_append array value)
+  string(JSON length LENGTH "${${array}}")
+  string(JSON json SET "${${array}}" ${length} "${value}")
+  set(${array} "${json}" PARENT_SCOPE)
+endfunction()
+
+# --- What a target is made of -------------------------------------------------
+
+# A path relative to the top of the tree, as build.json and programs.json
+# give every file.
+function(project_path result path)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+  set(${result} "${relative}" PARENT_SCOPE)
+endfunction()
+
+# The sources of a target, as full paths.
+function(target_source_paths result target)
+  get_target_property(directory ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(paths)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE)
+    list(APPEND paths ${source})
+  endforeach()
+  set(${result} ${paths} PARENT_SCOPE)
+endfunction()
+
+# The header that declares what a source file defines: the file beside it
+# with the same name and the ending .h, if there is one. The one place where
+# a header and its source are paired: programs.json lists each source after
+# its header, and build.json holds the pairs for the site's shared files.
+function(header_of result source)
+  string(REGEX REPLACE "\\.cc$" ".h" header ${source})
+  if(header STREQUAL source OR NOT EXISTS ${header})
+    set(header "")
+  endif()
+  set(${result} ${header} PARENT_SCOPE)
 endfunction()
 
 # The libraries that a program links from its own directory.
@@ -48,62 +116,234 @@ function(own_libraries result name)
   set(${result} ${own} PARENT_SCOPE)
 endfunction()
 
-# The sources of a target, as full paths.
-function(target_source_paths result target)
-  get_target_property(directory ${target} SOURCE_DIR)
-  get_target_property(sources ${target} SOURCES)
-  list(TRANSFORM sources PREPEND ${directory}/)
-  set(${result} ${sources} PARENT_SCOPE)
+# Every library that a target links, directly or through another library.
+function(linked_libraries result target)
+  set(found)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending library)
+    if(TARGET ${library} AND NOT library IN_LIST found)
+      list(APPEND found ${library})
+      get_target_property(more ${library} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
-# programs.json: for each of the thirteen programs, in the order in which
-# they are added, its name, its directory, "sources": the source files of its
-# target and of the libraries of its own directory that it links (the key and
-# the files of the merges, the search of motif2), each .cc after the header
-# beside it, and "objects": the object files of all of them, from which the
-# site learns, through the build's record of what each compilation read,
-# which shared routines of common/ the program uses.
-function(write_wasm_program_list)
-  get_property(programs GLOBAL PROPERTY EXERCICES_PROGRAMS)
-  set(entries)
-  foreach(name IN LISTS programs)
-    get_target_property(directory ${name} SOURCE_DIR)
-    own_libraries(libraries ${name})
-    set(sources)
-    set(objects)
-    foreach(target IN ITEMS ${name} ${libraries})
-      target_source_paths(target_sources ${target})
-      foreach(source IN LISTS target_sources)
-        string(REGEX REPLACE "\\.cc$" ".h" header ${source})
-        if(NOT header STREQUAL source AND EXISTS ${header})
-          file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
-          list(APPEND sources "\"${relative}\"")
-        endif()
-        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-        list(APPEND sources "\"${relative}\"")
-      endforeach()
-      list(APPEND objects "\"$<JOIN:$<TARGET_OBJECTS:${target}>,\"$<COMMA> \">\"")
-    endforeach()
-    file(RELATIVE_PATH relative_directory ${PROJECT_SOURCE_DIR} ${directory})
-    list(JOIN sources ", " sources)
-    list(JOIN objects ", " objects)
-    # The step module and the sources its steps are in (cmake/Steps.cmake).
-    step_program_fields(steps ${name})
-    list(APPEND entries
-      "  {\"name\": \"${name}\", \"directory\": \"${relative_directory}\", \"sources\": [${sources}], \"objects\": [${objects}]${steps}}")
-  endforeach()
-  list(JOIN entries ",\n" entries)
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/programs.json CONTENT "[\n${entries}\n]\n")
+# A property of a target, which must hold no generator expression: build.json
+# takes the values as they are.
+function(plain_target_property result target property)
+  get_target_property(value ${target} ${property})
+  if(NOT value)
+    set(value "")
+  endif()
+  if(value MATCHES "\\$<")
+    message(FATAL_ERROR "${target}: the WebAssembly build cannot take the generator expression in ${property}: ${value}")
+  endif()
+  set(${result} ${value} PARENT_SCOPE)
 endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL write_wasm_program_list)
+
+# The flags that compile a target's sources, in the order of CMake's own
+# compile lines, with the include directories relative to the top of the
+# tree, where the compiler runs.
+function(wasm_compile_flags result target)
+  set(flags --target=${CMAKE_CXX_COMPILER_TARGET})
+  plain_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  foreach(definition IN LISTS definitions)
+    list(APPEND flags -D${definition})
+  endforeach()
+  plain_target_property(directories ${target} INCLUDE_DIRECTORIES)
+  foreach(directory IN LISTS directories)
+    project_path(relative ${directory})
+    if(relative STREQUAL "")
+      set(relative .)
+    endif()
+    list(APPEND flags -I${relative})
+  endforeach()
+  string(TOUPPER ${CMAKE_BUILD_TYPE} configuration)
+  separate_arguments(general UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${configuration}}")
+  list(APPEND flags ${general})
+  plain_target_property(options ${target} COMPILE_OPTIONS)
+  list(APPEND flags ${options})
+  get_target_property(standard ${target} CXX_STANDARD)
+  list(APPEND flags ${CMAKE_CXX${standard}_STANDARD_COMPILE_OPTION})
+  set(${result} ${flags} PARENT_SCOPE)
+endfunction()
+
+# The flags that link a program: those of its compile line that CMake passes
+# to the link, and the link options its libraries ask for.
+function(wasm_link_flags result name)
+  string(TOUPPER ${CMAKE_BUILD_TYPE} configuration)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${configuration}}")
+  list(PREPEND flags --target=${CMAKE_CXX_COMPILER_TARGET})
+  linked_libraries(libraries ${name})
+  foreach(library IN LISTS libraries)
+    plain_target_property(options ${library} INTERFACE_LINK_OPTIONS)
+    list(TRANSFORM options REPLACE "^LINKER:" "-Wl,")
+    list(APPEND flags ${options})
+  endforeach()
+  set(${result} ${flags} PARENT_SCOPE)
+endfunction()
+
+# A library of build.json: its sources, its flags, and whether each of its
+# objects is linked ("objects", an object library) or only those that the
+# program needs ("archive").
+function(json_library result library)
+  target_source_paths(sources ${library})
+  list(TRANSFORM sources REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+  json_strings(sources ${sources})
+  wasm_compile_flags(flags ${library})
+  json_strings(flags ${flags})
+  get_target_property(type ${library} TYPE)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    set(kind objects)
+  else()
+    set(kind archive)
+  endif()
+  set(json "{}")
+  string(JSON json SET "${json}" sources "${sources}")
+  string(JSON json SET "${json}" flags "${flags}")
+  string(JSON json SET "${json}" link "\"${kind}\"")
+  set(${result} "${json}" PARENT_SCOPE)
+endfunction()
+
+# A program of build.json; steps: whether it has a step module.
+function(json_program result name steps)
+  set(json "{}")
+  json_string(value ${name})
+  string(JSON json SET "${json}" name "${value}")
+  string(JSON json SET "${json}" output "\"bin/${name}.wasm\"")
+  target_source_paths(sources ${name})
+  list(TRANSFORM sources REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+  json_strings(value ${sources})
+  string(JSON json SET "${json}" sources "${value}")
+  wasm_compile_flags(flags ${name})
+  json_strings(value ${flags})
+  string(JSON json SET "${json}" flags "${value}")
+  linked_libraries(libraries ${name})
+  json_strings(value ${libraries})
+  string(JSON json SET "${json}" libraries "${value}")
+  wasm_link_flags(flags ${name})
+  json_strings(value ${flags})
+  string(JSON json SET "${json}" linkFlags "${value}")
+  json_strings(value ${EXERCICES_WASM_WAITING_IMPORTS})
+  string(JSON json SET "${json}" waits "${value}")
+  if(steps)
+    step_module_json(value ${name})
+    string(JSON json SET "${json}" steps "${value}")
+  endif()
+  set(${result} "${json}" PARENT_SCOPE)
+endfunction()
+
+# The files that a program's page shows as its own: the sources of its
+# target and of the libraries of its own directory that it links (the key and
+# the files of the merges, the search of motif2), each after its header.
+function(shown_sources result name)
+  own_libraries(libraries ${name})
+  set(files)
+  foreach(target IN ITEMS ${name} ${libraries})
+    target_source_paths(sources ${target})
+    foreach(source IN LISTS sources)
+      header_of(header ${source})
+      list(APPEND files ${header} ${source})
+    endforeach()
+  endforeach()
+  list(TRANSFORM files REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+  set(${result} ${files} PARENT_SCOPE)
+endfunction()
+
+# build.json and programs.json, once every program is added. The programs'
+# targets are left out of "all": this build tree compiles nothing itself.
+function(write_wasm_build)
+  get_property(programs GLOBAL PROPERTY EXERCICES_PROGRAMS)
+  set(tools console_probe)
+
+  set(libraries)
+  foreach(name IN LISTS programs tools)
+    linked_libraries(linked ${name})
+    list(APPEND libraries ${linked})
+  endforeach()
+  list(APPEND libraries step_runtime)
+  list(REMOVE_DUPLICATES libraries)
+  set_target_properties(${programs} ${tools} ${libraries} PROPERTIES EXCLUDE_FROM_ALL ON)
+
+  set(build "{}")
+  set(json_libraries "{}")
+  set(headers "{}")
+  foreach(library IN LISTS libraries)
+    json_library(json ${library})
+    string(JSON json_libraries SET "${json_libraries}" ${library} "${json}")
+    target_source_paths(sources ${library})
+    foreach(source IN LISTS sources)
+      header_of(header ${source})
+      if(header)
+        project_path(header ${header})
+        project_path(source ${source})
+        json_string(source ${source})
+        string(JSON headers SET "${headers}" ${header} "${source}")
+      endif()
+    endforeach()
+  endforeach()
+  string(JSON build SET "${build}" libraries "${json_libraries}")
+
+  set(json_programs "[]")
+  foreach(name IN LISTS programs)
+    json_program(json ${name} TRUE)
+    json_append(json_programs "${json}")
+  endforeach()
+  foreach(name IN LISTS tools)
+    json_program(json ${name} FALSE)
+    json_append(json_programs "${json}")
+  endforeach()
+  string(JSON build SET "${build}" programs "${json_programs}")
+  step_build_json(instrumented)
+  string(JSON build SET "${build}" instrumented "${instrumented}")
+  string(JSON build SET "${build}" headers "${headers}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/build.json CONTENT "${build}\n")
+
+  # programs.json: for each of the thirteen programs, in the order in which
+  # they are added, its name, its directory, the sources it shows, and its
+  # step module with the sources its steps are in (cmake/Steps.cmake).
+  set(shown "[]")
+  foreach(name IN LISTS programs)
+    set(json "{}")
+    json_string(value ${name})
+    string(JSON json SET "${json}" name "${value}")
+    program_directory(directory ${name})
+    json_string(value ${directory})
+    string(JSON json SET "${json}" directory "${value}")
+    shown_sources(sources ${name})
+    json_strings(value ${sources})
+    string(JSON json SET "${json}" sources "${value}")
+    string(JSON json SET "${json}" steps "\"bin/${name}.steps.wasm\"")
+    step_sources(sources ${name})
+    list(TRANSFORM sources REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+    json_strings(value ${sources})
+    string(JSON json SET "${json}" stepSources "${value}")
+    json_append(shown "${json}")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/programs.json CONTENT "${shown}\n")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL write_wasm_build)
 
 # The series-1 program that the tests of the console layer drive
 # (testing/console_probe.cc), for the tests run against this build; it is no
-# exercise, so neither recorded nor in programs.json.
+# exercise, so neither recorded nor in programs.json, and has no step module.
 add_executable(console_probe ${PROJECT_SOURCE_DIR}/testing/console_probe.cc)
-set_target_properties(console_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 target_link_libraries(console_probe PRIVATE common)
 make_wasm_program(console_probe)
 
-# The step modules, bin/NAME.steps.wasm, and the site table steps.json.
+# The step modules (cmake/Steps.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/Steps.cmake)
+
+# Builds everything listed in build.json, each time the build is asked for:
+# build.mjs itself finds what changed.
+add_custom_target(wasm_modules ALL
+  COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/web/toolchain/build.mjs ${CMAKE_BINARY_DIR}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Compiling the programs and their step modules to WebAssembly"
+  USES_TERMINAL
+  VERBATIM)

@@ -11,9 +11,11 @@
 //   node web/build-site.mjs [WASM_BUILD [SITE]]
 //
 // WASM_BUILD is the directory of the WebAssembly build (default build/wasm),
-// whose programs.json lists the programs, their sources and object files,
-// and steps.json the places of their statements; SITE is where the site goes (default
-// build/web), emptied first, and SITE.zip the zip file.
+// whose programs.json lists the programs and their sources, steps.json the
+// places of their statements, dependencies.json the files each program's
+// compilations read and build.json the source beside each header; SITE is
+// where the site goes (default build/web), emptied first, and SITE.zip the
+// zip file.
 
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -281,33 +283,31 @@ function stepTable(program, steps) {
   return { files, sites };
 }
 
-// The files of common/ that a program uses: the headers that the build
-// recorded its compilations reading (ninja -t deps), each followed by its
-// source file.
+// The files of common/ that a program uses: the headers that its
+// compilations read (dependencies.json), each followed by its source file
+// (the pairs of build.json).
 function sharedFiles(program) {
-  const objects = program.objects.map((object) => path.relative(wasmBuild, path.normalize(object)));
-  const deps = spawnSync("ninja", ["-C", wasmBuild, "-t", "deps", ...objects], { encoding: "utf8" });
-  if (deps.status !== 0) fail(`ninja -t deps failed for ${program.name}: ${deps.stderr}`);
-  const common = path.join(root, "common") + path.sep;
   const files = [];
-  for (const line of deps.stdout.split("\n")) {
-    const file = path.normalize(line.trim());
-    if (!file.startsWith(common)) continue;
-    const implementation = file.replace(/\.h$/, ".cc");
-    for (const shared of [file, implementation]) {
-      const relative = path.relative(root, shared);
-      if (fs.existsSync(shared) && !files.includes(relative)) files.push(relative);
+  for (const file of dependencies[program.name] ?? fail(`dependencies.json has no ${program.name}`)) {
+    if (!file.startsWith("common/")) continue;
+    for (const shared of [file, build.headers[file]]) {
+      if (shared && !files.includes(shared)) files.push(shared);
     }
   }
   return files;
 }
 
-const listFile = path.join(wasmBuild, "programs.json");
-if (!fs.existsSync(listFile)) fail(`${listFile} is missing: build the programs first (cmake --workflow --preset web)`);
-const programs = JSON.parse(fs.readFileSync(listFile, "utf8"));
-const stepsFile = path.join(wasmBuild, "steps.json");
-if (!fs.existsSync(stepsFile)) fail(`${stepsFile} is missing: build the programs first (cmake --workflow --preset web)`);
-const steps = JSON.parse(fs.readFileSync(stepsFile, "utf8"));
+// A file that the WebAssembly build writes, as JSON.
+function buildOutput(name) {
+  const file = path.join(wasmBuild, name);
+  if (!fs.existsSync(file)) fail(`${file} is missing: build the programs first (cmake --workflow --preset web)`);
+  return JSON.parse(fs.readFileSync(file, "utf8"));
+}
+
+const programs = buildOutput("programs.json");
+const steps = buildOutput("steps.json");
+const build = buildOutput("build.json");
+const dependencies = buildOutput("dependencies.json");
 const exercises = new Map(programs.map(({ directory }) => [directory, statement(directory)]));
 for (const name of exampleFiles) {
   if (!fs.existsSync(path.join(exampleDirectory, name))) fail(`${path.join(exampleDirectory, name)} is missing`);
@@ -380,23 +380,12 @@ fs.writeFileSync(path.join(site, "index.html"), indexPage(programs, exercises));
 
 // The zip to hand out: the site's folder, renamed after the course.
 const zip = `${site}.zip`;
+const folder = "exercices-algorithmique";
+const staging = fs.mkdtempSync(path.join(path.dirname(site), ".zip-"));
+fs.cpSync(site, path.join(staging, folder), { recursive: true });
 fs.rmSync(zip, { force: true });
-const packed = spawnSync(
-  "python3",
-  [
-    "-c",
-    `import os, sys, zipfile
-site, zip = sys.argv[1], sys.argv[2]
-with zipfile.ZipFile(zip, "w", zipfile.ZIP_DEFLATED) as out:
-    for folder, _, names in sorted(os.walk(site)):
-        for name in sorted(names):
-            file = os.path.join(folder, name)
-            out.write(file, os.path.join("exercices-algorithmique", os.path.relpath(file, site)))`,
-    site,
-    zip,
-  ],
-  { stdio: "inherit" },
-);
+const packed = spawnSync("cmake", ["-E", "tar", "cf", zip, "--format=zip", folder], { cwd: staging, stdio: "inherit" });
+fs.rmSync(staging, { recursive: true, force: true });
 if (packed.status !== 0) fail(`could not write ${zip}`);
 console.log(
   `build-site: ${programs.length} program pages in ${path.relative(process.cwd(), site) || "."}, and ${path.relative(process.cwd(), zip)}`,

@@ -7,9 +7,9 @@
 
 namespace exercices_steps {
 
-[[clang::import_module("exercices"), clang::import_name("variables")]] extern "C" void exercices_steps_variables(
+extern "C" [[clang::import_module("exercices"), clang::import_name("variables")]] void exercices_steps_variables(
     const Record* records, std::uint32_t count);
-[[clang::import_module("exercices"), clang::import_name("pause")]] extern "C" void exercices_steps_pause();
+extern "C" [[clang::import_module("exercices"), clang::import_name("pause")]] void exercices_steps_pause();
 
 namespace {
 

@@ -241,7 +241,7 @@ private:
 };
 
 // What the host answers at a step: bit 0, report the variables; bit 1, pause.
-[[clang::import_module("exercices"), clang::import_name("step")]] extern "C" std::int32_t exercices_steps_step(
+extern "C" [[clang::import_module("exercices"), clang::import_name("step")]] std::int32_t exercices_steps_step(
     std::uint32_t site);
 
 // Carries out the host's answer (out of line: most steps do not need it).

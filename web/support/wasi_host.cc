@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 
@@ -63,6 +64,17 @@ extern "C" std::tm* localtime_r(const std::time_t* __restrict seconds, std::tm* 
 extern "C" std::tm* localtime(const std::time_t* seconds) {
     static std::tm local;
     return localtime_r(seconds, &local);
+}
+
+// libc++abi reports its fatal errors (a pure virtual call, a terminate
+// handler that returns) through __abort_message, which formats them with
+// fprintf: that alone would bring the C library's formatted output into every
+// program, about 9 KB once compressed. No exercise reaches it; this one
+// writes the message unformatted, then ends the program as abort does.
+extern "C" [[noreturn]] void __abort_message(const char* format, ...) {
+    std::fputs(format, stderr);
+    std::fputc('\n', stderr);
+    std::abort();
 }
 
 // The page suspends a program that reads standard input until a line is

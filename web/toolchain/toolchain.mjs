@@ -1,0 +1,205 @@
+// The steps that turn C++ sources into the programs' WebAssembly modules,
+// written once for the web build under Node (web/toolchain/build.mjs) and for
+// a page that compiles a program itself, so that both make the same module
+// from the same sources.
+//
+// The compiler is clang, lld, libc++ and the WASI C library, themselves
+// compiled to WebAssembly (npm @yowasp/clang), and the pass that makes a
+// module resumable is binaryen's (npm binaryen). Both run wherever JavaScript
+// runs, and this module uses nothing else: no file system, no process. The
+// compiler runs in a file system of its own, which each call builds from the
+// files it is given, paths relative to the top of the project mapped to
+// bytes; it mounts its own headers and libraries at /usr. Every path here is
+// relative to the top of the project, as the flags' -I. expects.
+//
+//   const tools = toolchain({ runClang, binaryen });
+//   await tools.load();
+//   const { object } = await tools.compile({ source, flags, files });
+//
+// A step that fails throws a ToolchainError that holds the compiler's
+// diagnostics; the warnings of a step that succeeds are in its "diagnostics".
+
+export class ToolchainError extends Error {
+  constructor(message, diagnostics) {
+    super(diagnostics ? `${message}\n${diagnostics}` : message);
+    this.name = "ToolchainError";
+    this.diagnostics = diagnostics;
+  }
+}
+
+const decoder = new TextDecoder();
+
+// Paths relative to the top of the project, mapped to bytes, as the nested
+// directories that the compiler's file system takes.
+function tree(files) {
+  const root = {};
+  for (const [path, bytes] of Object.entries(files)) {
+    const parts = path.split("/");
+    let directory = root;
+    for (const part of parts.slice(0, -1)) directory = directory[part] ??= {};
+    directory[parts.at(-1)] = bytes;
+  }
+  return root;
+}
+
+// A file of the compiler's file system after a run, by its path.
+function fileAt(root, path) {
+  let node = root;
+  for (const part of path.split("/")) node = node?.[part];
+  return node instanceof Uint8Array ? node : undefined;
+}
+
+// The files that a compilation read, from the dependency file that -MD writes
+// (make's syntax): those of the project, without the compiler's own headers.
+function projectDependencies(text) {
+  const [, list = ""] = text.replace(/\\\n/g, " ").split(/:\s/, 2);
+  return [...new Set(list.split(/\s+/).filter((path) => path !== "" && !path.startsWith("/")))];
+}
+
+// The temporary files that the steps name in the compiler's file system.
+const work = "toolchain.out";
+
+export function toolchain({ runClang, binaryen }) {
+  // Runs the compiler driver (clang++) on the files; returns the file system
+  // after the run, what it wrote on standard output, and its diagnostics.
+  async function clang(args, files, what) {
+    const chunks = [];
+    let diagnostics = "";
+    const collect = (into) => (bytes) => {
+      if (bytes) into(bytes);
+    };
+    const options = {
+      decodeASCII: false,
+      stdout: collect((bytes) => chunks.push(bytes.slice())),
+      stderr: collect((bytes) => (diagnostics += decoder.decode(bytes, { stream: true }))),
+    };
+    let result;
+    try {
+      result = await runClang(["clang++", ...args], tree(files), options);
+    } catch (error) {
+      if (error?.name !== "Exit" && !("code" in (error ?? {}))) throw error;
+      throw new ToolchainError(`${what} failed`, diagnostics.trim());
+    }
+    const output = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
+    let offset = 0;
+    for (const chunk of chunks) {
+      output.set(chunk, offset);
+      offset += chunk.length;
+    }
+    return { result, output, diagnostics: diagnostics.trim() };
+  }
+
+  function written(result, path, what) {
+    const bytes = fileAt(result, path);
+    if (!bytes) throw new ToolchainError(`${what} wrote no ${path}`);
+    return bytes;
+  }
+
+  // The precompiled header named by a step's "header" option: the header
+  // itself, which the compiler checks against, and what was made of it.
+  const headerFiles = (header) =>
+    header ? { [header.path]: header.text instanceof Uint8Array ? header.text : new TextEncoder().encode(header.text), [`${header.path}.pch`]: header.bytes } : {};
+  const headerFlags = (header) => (header ? ["-include-pch", `${header.path}.pch`] : []);
+
+  return {
+    // Fetches and compiles the compiler's modules and unpacks its headers and
+    // libraries, which the first step would do otherwise; progress reports
+    // { doneLength, totalLength } as they come.
+    async load(progress = () => {}) {
+      await runClang(null, {}, { fetchProgress: progress });
+    },
+
+    // Compiles one source into an object file. flags: the build's flags for
+    // that source; files: every file that it may include, itself among them.
+    // Returns the object, the files of the project that the compilation read,
+    // and the warnings.
+    async compile({ source, flags, files }) {
+      const what = `compiling ${source}`;
+      const { result, diagnostics } = await clang(
+        [...flags, "-MD", "-MF", `${work}.d`, "-c", source, "-o", `${work}.o`],
+        files,
+        what,
+      );
+      return {
+        object: written(result, `${work}.o`, what),
+        dependencies: projectDependencies(decoder.decode(written(result, `${work}.d`, what))),
+        diagnostics,
+      };
+    },
+
+    // A precompiled header of the given text, for the given flags: a unit
+    // compiled or parsed with it (option "header" of syntaxTree, as
+    // { path, text, bytes }) must be given the same flags, -O level included.
+    async precompileHeader({ path, text, flags }) {
+      const what = `precompiling ${path}`;
+      const { result } = await clang([...flags, "-x", "c++-header", path, "-o", `${work}.pch`], headerFiles({ path, text, bytes: new Uint8Array() }), what);
+      return written(result, `${work}.pch`, what);
+    },
+
+    // clang's syntax tree of a source, as the object that its JSON dump
+    // gives. With a precompiled header of the standard headers that the
+    // source includes, the tree holds only the declarations of the source
+    // and of the project's headers, and takes a second rather than minutes.
+    async syntaxTree({ source, flags, files, header }) {
+      const what = `parsing ${source}`;
+      const { output } = await clang(
+        [...flags, ...headerFlags(header), "-Xclang", "-ast-dump=json", "-fsyntax-only", source],
+        { ...files, ...headerFiles(header) },
+        what,
+      );
+      return JSON.parse(decoder.decode(output));
+    },
+
+    // Links objects into a program. objects: the objects linked whole, each
+    // { path, bytes }; archives: groups of objects of which only those that
+    // the program needs are linked, as from a static library; flags: the
+    // build's link flags.
+    async link({ objects, archives = [], flags, what = "linking" }) {
+      const files = {};
+      const args = [...flags];
+      objects.forEach(({ path, bytes }, index) => {
+        const name = `objects/${index}/${path}`;
+        files[name] = bytes;
+        args.push(name);
+      });
+      archives.forEach((group, groupIndex) => {
+        args.push("-Wl,--start-lib");
+        group.forEach(({ path, bytes }, index) => {
+          const name = `archives/${groupIndex}/${index}/${path}`;
+          files[name] = bytes;
+          args.push(name);
+        });
+        args.push("-Wl,--end-lib");
+      });
+      const { result } = await clang([...args, "-o", `${work}.wasm`], files, what);
+      return written(result, `${work}.wasm`, what);
+    },
+
+    // Makes a linked module resumable: binaryen's asyncify lets the host
+    // suspend the program in each of the imports named ("module.name", the
+    // read of standard input, the step runtime's pause) and resume it
+    // later, and leaves it a plain WASI command otherwise. The module is
+    // optimized first, which leaves asyncify fewer calls to wrap, then once
+    // more for size, and loses its debugging sections.
+    makeResumable(bytes, imports) {
+      const module = binaryen.readBinary(bytes);
+      try {
+        binaryen.setDebugInfo(false);
+        binaryen.setOptimizeLevel(3);
+        binaryen.setShrinkLevel(0);
+        module.optimize();
+        binaryen.setPassArgument("asyncify-imports", imports.join(","));
+        module.runPasses(["asyncify"]);
+        binaryen.clearPassArguments();
+        binaryen.setOptimizeLevel(2);
+        binaryen.setShrinkLevel(2);
+        module.optimize();
+        module.runPasses(["strip-debug"]);
+        if (!module.validate()) throw new ToolchainError("the resumable module does not validate");
+        return module.emitBinary();
+      } finally {
+        module.dispose();
+      }
+    },
+  };
+}

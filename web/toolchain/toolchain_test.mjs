@@ -1,0 +1,78 @@
+// The toolchain's steps on small units, under Node:
+//
+//   node --test web/toolchain/toolchain_test.mjs
+//
+// The flags are the web build's own (build.json's for the shared routines)
+// when a build tree is given in WASM_BUILD, a copy of them otherwise.
+
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { test } from "node:test";
+import { WASI } from "node:wasi";
+import { runClang } from "@yowasp/clang";
+import binaryen from "binaryen";
+import { ToolchainError, toolchain } from "./toolchain.mjs";
+
+const buildFile = process.env.WASM_BUILD && `${process.env.WASM_BUILD}/build.json`;
+const flags = buildFile
+  ? JSON.parse(fs.readFileSync(buildFile, "utf8")).libraries.common.flags
+  : ["--target=wasm32-wasip1", "-I.", "-fno-exceptions", "-O3", "-DNDEBUG", "-Wall", "-Wextra", "-Wpedantic", "-std=c++20"];
+const linkFlags = ["--target=wasm32-wasip1", "-fno-exceptions", "-O3"];
+
+const tools = toolchain({ runClang, binaryen });
+const text = (string) => new TextEncoder().encode(string);
+
+// A unit that includes a header of the project and a standard header.
+const files = {
+  "lib/compte.h": text("#pragma once\n#include <cstdio>\nint compte(const char* texte);\n"),
+  "lib/compte.cc": text('#include "lib/compte.h"\nint compte(const char* texte) { return std::printf("%s\\n", texte); }\n'),
+  "prog/main.cc": text('#include "lib/compte.h"\nint main() { return compte("bonjour") == 8 ? 0 : 1; }\n'),
+};
+
+test("a compilation gives the object and the project's files it read", async () => {
+  const { object, dependencies } = await tools.compile({ source: "lib/compte.cc", flags, files });
+  assert.deepEqual([...object.subarray(0, 4)], [0, 0x61, 0x73, 0x6d]);
+  assert.deepEqual(dependencies, ["lib/compte.cc", "lib/compte.h"]);
+});
+
+test("a compilation that fails throws the compiler's diagnostics", async () => {
+  // No precompiled header: a standard header that the unit does not include
+  // stays unknown, as with the native compiler.
+  const unit = { "seul.cc": text("int main() {\n  std::printf(\"x\");\n}\n") };
+  await assert.rejects(tools.compile({ source: "seul.cc", flags, files: unit }), (error) => {
+    assert.ok(error instanceof ToolchainError);
+    assert.match(error.diagnostics, /seul\.cc:2:\d+: error: .*printf/);
+    return true;
+  });
+});
+
+test("a linked program, made resumable, runs and can be suspended in its reads", async () => {
+  const objects = [];
+  for (const source of ["prog/main.cc", "lib/compte.cc"]) {
+    objects.push({ path: source, bytes: (await tools.compile({ source, flags, files })).object });
+  }
+  const [main, library] = objects;
+  const linked = await tools.link({ objects: [main], archives: [[library]], flags: linkFlags });
+  const resumable = tools.makeResumable(linked, ["wasi_snapshot_preview1.fd_read"]);
+  const module = await WebAssembly.compile(resumable);
+  const exports = WebAssembly.Module.exports(module).map(({ name }) => name);
+  for (const name of ["asyncify_start_unwind", "asyncify_stop_unwind", "asyncify_start_rewind", "asyncify_stop_rewind"]) {
+    assert.ok(exports.includes(name), `${name} is exported`);
+  }
+
+  const output = `${fs.mkdtempSync("/tmp/toolchain-test-")}/stdout`;
+  const fd = fs.openSync(output, "w");
+  const wasi = new WASI({ version: "preview1", stdout: fd, returnOnExit: true });
+  const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+  assert.equal(wasi.start(instance), 0);
+  fs.closeSync(fd);
+  assert.equal(fs.readFileSync(output, "utf8"), "bonjour\n");
+});
+
+test("with the precompiled standard headers, a syntax tree holds the unit's own declarations", async () => {
+  const header = { path: "standard.h", text: "#include <cstdio>\n" };
+  header.bytes = await tools.precompileHeader({ ...header, flags });
+  const tree = await tools.syntaxTree({ source: "lib/compte.cc", flags, files, header });
+  const names = tree.inner.filter((node) => !node.isImplicit && node.name).map((node) => node.name);
+  assert.deepEqual(names, ["compte", "compte"]);
+});
