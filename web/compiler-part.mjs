@@ -1,18 +1,17 @@
 // The site's compiler part, compilateur/, for "Modifier" (web/site/compiler.js
 // loads it and says how): the compiler's files (@yowasp/clang's WebAssembly
-// modules and the tar of its headers and libraries), the shared sources that
-// a changed program includes (common/ and the host's support), and the
-// shared routines already compiled, all laid end to end and cut into classic
-// scripts of base64; and compilateur.js, their index and the code of the
-// compiler's Worker and of the Worker that runs a changed program, in base64
-// too. A teacher
-// may remove the folder: the pages then say that "Modifier" needs it.
-//
-// The shared routines are compiled here, under Node, by the compiler the
-// page uses (web/site/compile.js), once: the result is kept in
-// WASM_BUILD/page-compiler/ and made again when a shared source changes.
+// modules and the tar of its headers and libraries); the project's files
+// that a changed program may include; the objects of the libraries, as the
+// site's build compiled them (build/wasm/toolchain/objects/), and that
+// build's description of the programs (build.json), so that the page builds
+// a program as the site's build does (web/site/compile.js), and the
+// precompiled header with which that build parses the sources it
+// instruments, for the step mode of a changed program; all laid end to
+// end and cut into classic scripts of base64. compilateur.js holds their
+// index and the code of the compiler's Worker and of the Worker that runs a
+// changed program, in base64 too. A teacher may remove the folder: the pages
+// then say that "Modifier" needs it.
 
-import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -24,40 +23,33 @@ const clang = path.join(web, "node_modules/@yowasp/clang/gen");
 // The size of a piece before base64: pieces of 10 MB load fastest from disk.
 const PIECE_SIZE = 10 * 1024 * 1024;
 
-// The shared sources, by path from the top of the tree: the headers and
-// sources of common/ that the WebAssembly build compiles (not the tests,
-// nor the native console host), and the host's support.
-function sharedSources() {
+// The project's files that a compilation may read, as the site's build
+// gives them: every header and source of the directories its sources are
+// in, by path from the top of the tree.
+function projectFiles(build) {
+  const sources = [
+    ...Object.values(build.libraries).flatMap((library) => library.sources),
+    ...build.programs.flatMap((program) => program.sources),
+  ];
   const files = {};
-  for (const name of fs.readdirSync(path.join(root, "common"), { recursive: true }).sort()) {
-    if (!/\.(h|cc)$/.test(name) || /_test\.cc$/.test(name) || name === path.join("console", "host.cc")) continue;
-    files[path.join("common", name)] = new Uint8Array(fs.readFileSync(path.join(root, "common", name)));
-  }
-  for (const name of ["wasi_console.cc", "wasi_host.cc"]) {
-    files[`web/support/${name}`] = new Uint8Array(fs.readFileSync(path.join(web, "support", name)));
+  for (const directory of new Set(sources.map((source) => path.posix.dirname(source)))) {
+    for (const name of fs.readdirSync(path.join(root, directory)).sort()) {
+      if (/\.(h|cc)$/.test(name)) files[`${directory}/${name}`] = fs.readFileSync(path.join(root, directory, name));
+    }
   }
   return files;
 }
 
-// The shared routines compiled by the page's compiler, from the cache when
-// their sources have not changed.
-async function prebuilt(shared, cache) {
-  const hash = crypto.createHash("sha256");
-  for (const [name, bytes] of Object.entries(shared)) hash.update(name).update(bytes);
-  hash.update(fs.readFileSync(path.join(web, "site/compile.js")));
-  const key = hash.digest("hex");
-  const names = ["libcommon.a", "wasi_host.o"];
-  if (fs.existsSync(path.join(cache, "key")) && fs.readFileSync(path.join(cache, "key"), "utf8") === key) {
-    return Object.fromEntries(names.map((name) => [name, new Uint8Array(fs.readFileSync(path.join(cache, name)))]));
+// The objects of the libraries, by source path.
+function libraryObjects(build, wasmBuild) {
+  const objects = {};
+  for (const library of Object.values(build.libraries)) {
+    for (const source of library.sources) {
+      const object = path.join(wasmBuild, "toolchain/objects", `${source}.o`);
+      if (!fs.existsSync(object)) throw new Error(`${object} is missing: build the programs first`);
+      objects[source] = fs.readFileSync(object);
+    }
   }
-  console.log("compiler-part: compiling the shared routines with the page's compiler (once)");
-  const { runClang, runLLVM } = await import("@yowasp/clang");
-  const { default: binaryen } = await import("binaryen");
-  const { Builder } = await import("./site/compile.js");
-  const objects = await new Builder({ runClang, runLLVM, binaryen }, shared).sharedObjects();
-  fs.mkdirSync(cache, { recursive: true });
-  for (const name of names) fs.writeFileSync(path.join(cache, name), objects[name]);
-  fs.writeFileSync(path.join(cache, "key"), key);
   return objects;
 }
 
@@ -80,22 +72,36 @@ async function bundle(entry, format) {
   return result.outputFiles[0].text;
 }
 
-// Writes SITE/compilateur/; wasmBuild is where the shared routines' cache is.
+// What the page's builder is given besides the compiler (web/site/compile.js):
+// the site build's description, the project's files, the libraries' objects,
+// all as bytes.
+export function compilerPartFiles(wasmBuild) {
+  const buildText = fs.readFileSync(path.join(wasmBuild, "build.json"));
+  const build = JSON.parse(buildText);
+  const bytes = (entries) => Object.fromEntries(Object.entries(entries).map(([name, data]) => [name, new Uint8Array(data)]));
+  // The precompiled header with which the build parses the sources it
+  // instruments, beside its text.
+  const headerPath = "toolchain/standard.h";
+  const [text, pch] = [headerPath, `${headerPath}.pch`].map((file) => path.join(wasmBuild, file));
+  const header = fs.existsSync(text) && fs.existsSync(pch) ? { path: headerPath, text: fs.readFileSync(text), bytes: fs.readFileSync(pch) } : null;
+  return { build, buildText, header, files: bytes(projectFiles(build)), objects: bytes(libraryObjects(build, wasmBuild)) };
+}
+
+// Writes SITE/compilateur/ from the WebAssembly build in wasmBuild.
 export async function writeCompilerPart(site, wasmBuild) {
   const folder = path.join(site, "compilateur");
   fs.mkdirSync(folder, { recursive: true });
-  const shared = sharedSources();
+  const part = compilerPartFiles(wasmBuild);
   const files = [
     ...fs
       .readdirSync(clang)
       .filter((name) => name.endsWith(".wasm") || name.endsWith(".tar"))
       .sort()
       .map((name) => [`compiler/${name}`, fs.readFileSync(path.join(clang, name))]),
-    ...Object.entries(shared).map(([name, bytes]) => [`shared/${name}`, bytes]),
-    ...Object.entries(await prebuilt(shared, path.join(wasmBuild, "page-compiler"))).map(([name, bytes]) => [
-      `prebuilt/${name}`,
-      bytes,
-    ]),
+    ...Object.entries(part.files).map(([name, bytes]) => [`files/${name}`, bytes]),
+    ...Object.entries(part.objects).map(([name, bytes]) => [`objects/${name}`, bytes]),
+    ["build/build.json", part.buildText],
+    ...(part.header ? [[`header/${part.header.path}`, part.header.text], [`header/${part.header.path}.pch`, part.header.bytes]] : []),
   ];
   const size = files.reduce((sum, [, bytes]) => sum + bytes.length, 0);
   const all = Buffer.alloc(size);
@@ -117,9 +123,13 @@ export async function writeCompilerPart(site, wasmBuild) {
   const index = { size, pieceSize: PIECE_SIZE, pieces, files: entries };
   // The code of the Workers goes in base64: binaryen.js holds its data in
   // strings of control characters, which JSON would write six bytes each.
-  const code = async (entry, format) => Buffer.from(await bundle(entry, format)).toString("base64");
-  const compilerWorker = await code("compiler-worker.js", "esm");
-  const runWorker = await code("run-worker.js", "iife");
+  // Both are classic scripts: Chromium starts no module Worker from a Blob
+  // in a page opened from disk. The compiler's, which waits at its top level
+  // (binaryen.js starts asynchronously), is bundled as a module, which has
+  // no import or export left once bundled, and runs in an async function.
+  const base64 = (code) => Buffer.from(code).toString("base64");
+  const compilerWorker = base64(`(async () => {\n${await bundle("compiler-worker.js", "esm")}\n})();\n`);
+  const runWorker = base64(await bundle("run-worker.js", "iife"));
   fs.writeFileSync(
     path.join(folder, "compilateur.js"),
     `window.exercicesCompiler = ${JSON.stringify({ index, compilerWorker, runWorker, pieces: {} })};\n`,

@@ -1,157 +1,159 @@
 // Builds a program that a student has changed, as the site's build builds the
-// shipped ones: each unit compiled by clang for WebAssembly, linked with the
-// shared routines of common/ and the host's support object, then made
-// resumable by binaryen's asyncify pass (runner.js says why). It runs where
-// the compiler runs, in the compiler's Worker (compiler-worker.js) or under
-// Node, and is handed the tools, so that it needs neither.
+// shipped ones (web/toolchain/build.mjs), with the same steps
+// (web/toolchain/toolchain.mjs), flags and layout: each of the program's own
+// sources compiled, linked with its libraries, made resumable. A program
+// compiled here from unchanged sources is the module the site ships, byte
+// for byte. It runs where the compiler runs, in the compiler's Worker
+// (compiler-worker.js) or under Node, and is handed the tools.
 //
-// The shared routines are compiled once per Worker, on the first build, into
-// a library from which the link takes what the program calls, as it does
-// from the build's libcommon.a.
+// The libraries of the program's own directory (the merge's key and files,
+// the search of motif2) are the student's to change, so they are compiled
+// here from the editor's text; those of common/ and web/ come compiled by
+// the site's build, as objects.
 
-// The flags of the web build: C++20, optimized, warnings on, no fused
-// floating-point operations (the series-1 reals depend on every rounding),
-// no exceptions (the C++ library of WASI has none), sources including the
-// shared headers by their path from the top of the tree.
-export const compileFlags = [
-  "--target=wasm32-wasip1",
-  "-std=c++20",
-  "-O3",
-  "-DNDEBUG",
-  "-Wall",
-  "-Wextra",
-  "-Wpedantic",
-  "-ffp-contract=off",
-  "-fno-exceptions",
-  "-fno-color-diagnostics",
-  "-I.",
-];
-// The host's wrappers of the read and write requests, and the buffer of the
-// saved call stack (web/support/wasi_host.cc).
-const linkFlags = [
-  "--target=wasm32-wasip1",
-  "-Wl,--wrap=__wasi_fd_read",
-  "-Wl,--wrap=__wasi_fd_write",
-  "-Wl,--export=exercices_asyncify_data",
-];
-const HOST = "web/support/wasi_host.cc";
-
-// A file tree as the compiler takes it: nested objects, files as bytes.
-function tree(files) {
-  const root = {};
-  for (const [name, bytes] of Object.entries(files)) {
-    const parts = name.split("/");
-    let folder = root;
-    for (const part of parts.slice(0, -1)) folder = folder[part] ??= {};
-    folder[parts.at(-1)] = bytes;
-  }
-  return root;
-}
-
-const objectName = (source) => source.replace(/\//g, "_").replace(/\.cc$/, ".o");
+import { instrument } from "../steps/instrument.mjs";
+import { ToolchainError, toolchain } from "../toolchain/toolchain.mjs";
 
 export class Builder {
-  // tools: { runClang, runLLVM, binaryen }; shared: the files of common/,
-  // with the WebAssembly host's console (web/support/wasi_console.cc) among
-  // its sources, and the host's support source, by path, as bytes; prebuilt, when the site
-  // ships them: the build's "libcommon.a" and "wasi_host.o".
-  constructor(tools, shared, prebuilt = null) {
-    this.tools = tools;
-    this.shared = shared;
-    this.library = prebuilt ? Promise.resolve(prebuilt) : null;
+  // tools: { runClang, binaryen }. build: the site build's description of
+  // the programs and libraries (its build.json). files: the project's files
+  // that a compilation may include besides the program's own, by path, as
+  // bytes. objects: the site build's objects of the shared libraries, by
+  // source path. header: the precompiled header of the standard headers with
+  // which the site's build parses the sources it instruments, { path, text,
+  // bytes }, or null.
+  constructor(tools, { build, files, objects, header = null }) {
+    this.tools = toolchain(tools);
+    this.build = build;
+    this.files = files;
+    this.objects = objects;
+    this.header = header;
   }
 
-  // Runs clang or an LLVM tool; resolves to { files, diagnostics, ok }.
-  async #run(run, args, files) {
-    let diagnostics = "";
-    const decoder = new TextDecoder();
-    const collect = (bytes) => {
-      if (bytes) diagnostics += decoder.decode(bytes, { stream: true });
-    };
-    const options = { decodeASCII: false, stdout: collect, stderr: collect, fetchProgress: () => {} };
-    try {
-      return { files: await run(args, tree(files), options), diagnostics, ok: true };
-    } catch (e) {
-      if (!("code" in e) || !e.files) throw e;
-      return { files: e.files, diagnostics, ok: false };
-    }
+  load(progress) {
+    return this.tools.load(progress);
   }
 
-  async #compile(source, files) {
-    const object = objectName(source);
-    const result = await this.#run(this.tools.runClang, ["clang++", ...compileFlags, "-c", source, "-o", object], files);
-    return { ...result, object: result.ok ? result.files[object] : null };
+  // Builds a program (its name) from its own files (path → bytes): resolves
+  // to { ok, wasm, diagnostics }, diagnostics being the compiler's text,
+  // warnings included, and wasm null when a unit does not compile or the
+  // link fails. progress(text) is told each stage, in French.
+  async build(name, own, progress = () => {}) {
+    const program = this.program(name);
+    const work = new Work(this, { ...this.files, ...own }, progress);
+    const objects = [];
+    for (const source of program.sources) objects.push(await work.compile(source, program.flags));
+    return work.module({ objects, archives: [], libraries: program.libraries, own, linkFlags: program.linkFlags, waits: program.waits });
   }
 
-  // The shared routines as one library, and the host object; compiled once.
-  sharedObjects(progress = () => {}) {
-    this.library ??= (async () => {
-      const units = Object.keys(this.shared).filter((name) => name.endsWith(".cc") && name !== HOST);
-      const objects = {};
-      for (const [index, unit] of units.entries()) {
-        progress(`Compilation des routines communes (${index + 1} sur ${units.length})…`);
-        const result = await this.#compile(unit, this.shared);
-        if (!result.ok) throw new Error(`${unit} :\n${result.diagnostics}`);
-        objects[objectName(unit)] = result.object;
-      }
-      const archive = await this.#run(this.tools.runLLVM, ["ar", "rcs", "libcommon.a", ...Object.keys(objects)], objects);
-      if (!archive.ok) throw new Error(archive.diagnostics);
-      const host = await this.#compile(HOST, this.shared);
-      if (!host.ok) throw new Error(`${HOST} :\n${host.diagnostics}`);
-      return { "libcommon.a": archive.files["libcommon.a"], "wasi_host.o": host.object };
-    })();
-    this.library.catch(() => (this.library = null));
-    return this.library;
-  }
-
-  // Builds a program from its own files (path → bytes, the .cc files among
-  // them its units). Resolves to { ok, wasm, diagnostics }: diagnostics is
-  // the compiler's text, warnings included; wasm is null when a unit does
-  // not compile or the link fails.
-  async build(files, progress = () => {}) {
-    const all = { ...this.shared, ...files };
-    const units = Object.keys(files).filter((name) => name.endsWith(".cc"));
-    let diagnostics = "";
-    const objects = {};
-    let ok = true;
+  // Builds the program of the step mode from its own files, as the site's
+  // build does: each of its sources parsed, instrumented
+  // (web/steps/instrument.mjs), and the copies compiled and linked with the
+  // step runtime. Resolves to { ok, wasm, table, diagnostics }: table is the
+  // instrumenter's table of sites, its files those of the step mode.
+  async buildSteps(name, own, progress = () => {}) {
+    const program = this.program(name);
+    const { steps } = program;
+    const files = { ...this.files, ...own };
+    const work = new Work(this, files, progress);
+    const units = steps.sources.map((source) => this.build.instrumented.find((unit) => unit.source === source));
+    // The plain compilations come first, as in the site's build: they check
+    // the sources without the precompiled header, which would let a missing
+    // #include pass.
+    for (const unit of units) await work.compile(unit.source, unit.flags);
+    if (!work.ok) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
+    const parsed = [];
     for (const unit of units) {
-      progress(`Compilation de ${unit}…`);
-      const result = await this.#compile(unit, all);
-      diagnostics += result.diagnostics;
-      if (result.ok) objects[objectName(unit)] = result.object;
-      else ok = false;
+      progress(`Analyse de ${unit.source}…`);
+      const ast = await this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: this.header ?? undefined });
+      parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
     }
-    if (!ok) return { ok, wasm: null, diagnostics };
-    const library = await this.sharedObjects(progress);
-    progress("Édition des liens…");
-    const linked = await this.#run(
-      this.tools.runClang,
-      ["clang++", ...linkFlags, ...Object.keys(objects), "wasi_host.o", "libcommon.a", "-o", "program.wasm"],
-      { ...objects, ...library },
-    );
-    diagnostics += linked.diagnostics;
-    if (!linked.ok) return { ok: false, wasm: null, diagnostics };
-    progress("Préparation de l'exécution…");
-    return { ok: true, wasm: this.resumable(linked.files["program.wasm"]), diagnostics };
+    const { copies, table } = instrument(parsed);
+    const copyFiles = { ...files };
+    for (const copy of copies) copyFiles[`steps/${copy.path}`] = new TextEncoder().encode(copy.text);
+    const copyWork = new Work(this, copyFiles, progress);
+    copyWork.diagnostics = work.diagnostics;
+    const objects = [];
+    const others = [];
+    for (const unit of units) {
+      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags);
+      (program.sources.includes(unit.source) ? objects : others).push(object);
+    }
+    const result = await copyWork.module({
+      objects,
+      archives: others.length > 0 ? [others] : [],
+      libraries: steps.libraries,
+      own: {},
+      linkFlags: program.linkFlags,
+      waits: steps.waits,
+    });
+    return { ...result, table };
   }
 
-  // The module with the read request made resumable, optimized for size
-  // once more (the pass adds code around every call that may reach the read)
-  // and without its debugging sections.
-  resumable(wasm) {
-    const { binaryen } = this.tools;
-    const module = binaryen.readBinary(wasm);
+  program(name) {
+    const program = this.build.programs.find((entry) => entry.name === name);
+    if (!program) throw new Error(`aucun programme ${name}`);
+    return program;
+  }
+}
+
+// One build's compilations and link: what the compiler said so far, and
+// whether every step worked.
+class Work {
+  constructor(builder, files, progress) {
+    this.builder = builder;
+    this.tools = builder.tools;
+    this.files = files;
+    this.progress = progress;
+    this.diagnostics = "";
+    this.ok = true;
+  }
+
+  // The object of a source, { path, bytes }, or null when it does not
+  // compile.
+  async compile(source, flags) {
+    this.progress(`Compilation de ${source.replace(/^steps\//, "")}…`);
     try {
-      binaryen.setPassArgument("asyncify-imports", "wasi_snapshot_preview1.fd_read");
-      binaryen.setOptimizeLevel(2);
-      binaryen.setShrinkLevel(2);
-      binaryen.setDebugInfo(false);
-      module.runPasses(["asyncify"]);
-      module.optimize();
-      module.runPasses(["strip-debug"]);
-      return module.emitBinary();
-    } finally {
-      module.dispose();
+      const result = await this.tools.compile({ source, flags, files: this.files });
+      if (result.diagnostics) this.diagnostics += `${result.diagnostics}\n`;
+      return { path: source, bytes: result.object };
+    } catch (error) {
+      if (!(error instanceof ToolchainError)) throw error;
+      this.diagnostics += `${error.diagnostics ?? error.message}\n`;
+      this.ok = false;
+      return null;
     }
+  }
+
+  // Links the objects with the libraries as the site's build lays them:
+  // those linked whole after the program's objects, the others as groups an
+  // object is taken from when the program needs it. The libraries of the
+  // program's own directory are compiled from own; the others' objects come
+  // from the site's build. Then makes the module resumable.
+  async module({ objects, archives, libraries, own, linkFlags, waits }) {
+    const whole = [...objects];
+    const groups = [...archives];
+    for (const name of libraries) {
+      const library = this.builder.build.libraries[name];
+      const compiled = [];
+      for (const source of library.sources) {
+        if (source in own) compiled.push(await this.compile(source, library.flags));
+        else if (this.builder.objects[source]) compiled.push({ path: source, bytes: this.builder.objects[source] });
+        else throw new Error(`l'objet de ${source} manque au compilateur du site`);
+      }
+      if (library.link === "objects") whole.push(...compiled);
+      else groups.push(compiled);
+    }
+    if (!this.ok) return { ok: false, wasm: null, diagnostics: this.diagnostics };
+    this.progress("Édition des liens…");
+    let linked;
+    try {
+      linked = await this.tools.link({ objects: whole, archives: groups, flags: linkFlags });
+    } catch (error) {
+      if (!(error instanceof ToolchainError)) throw error;
+      return { ok: false, wasm: null, diagnostics: this.diagnostics + (error.diagnostics ?? error.message) };
+    }
+    this.progress("Préparation de l'exécution…");
+    return { ok: true, wasm: this.tools.makeResumable(linked, waits), diagnostics: this.diagnostics };
   }
 }

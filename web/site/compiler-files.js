@@ -8,8 +8,10 @@
 // (compiler.js): the page first sends their index, { size, pieceSize,
 // pieces, files: [{ name, offset, length }] }, then each piece as it loads,
 // { piece, text }, which is decoded at its place at once. Once all are in,
-// the files are there: the compiler's under compiler/, the shared sources
-// under shared/, the build's objects under prebuilt/.
+// the files are there: the compiler's under compiler/, the project's files
+// that a changed program may include under files/, the site build's objects
+// of the shared routines under objects/, and its description of the
+// programs as build/build.json.
 //
 // This module also takes the page's other messages from the start, since
 // the compiler's code takes a while to be ready (binaryen.js starts

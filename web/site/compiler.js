@@ -34,13 +34,13 @@ function loadScript(src) {
   });
 }
 
-// A Worker made from its code, in base64.
-function workerFrom(base64, type) {
+// A Worker made from its code, a classic script in base64.
+function workerFrom(base64) {
   const text = atob(base64);
   const code = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
   const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
-  const worker = new Worker(url, { type });
+  const worker = new Worker(url);
   URL.revokeObjectURL(url);
   return worker;
 }
@@ -64,7 +64,7 @@ export function loadCompiler(progress = () => {}) {
       );
     }
     const { index, compilerWorker, runWorker } = window.exercicesCompiler;
-    const worker = workerFrom(compilerWorker, "module");
+    const worker = workerFrom(compilerWorker);
     const compiler = new Compiler(worker, runWorker);
     worker.postMessage({ index });
     let loaded = 0;
@@ -104,16 +104,18 @@ export class Compiler {
     this.next = 0;
   }
 
-  // Builds a program from its own files (path → text). Resolves to { ok,
-  // wasm, diagnostics } (compile.js); progress(text) is told each stage.
-  async build(files, progress = () => {}) {
+  // Builds a program (its name) from its own files (path → text). Resolves
+  // to { ok, wasm, diagnostics } (compile.js), and with steps, to the
+  // program of the step mode, { ok, wasm, table, diagnostics };
+  // progress(text) is told each stage.
+  async build(program, files, progress = () => {}, steps = false) {
     const id = this.next++;
     const encoder = new TextEncoder();
     const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
     this.progress = progress;
     const result = await new Promise((resolve) => {
       this.builds.set(id, resolve);
-      this.worker.postMessage({ build: id, files: bytes });
+      this.worker.postMessage({ build: id, program, files: bytes, steps });
     });
     if (result.failure) throw new Error(result.failure);
     return result;
@@ -122,7 +124,7 @@ export class Compiler {
   // A run of a built program in a Worker of its own; options as ProgramRun's
   // (runner.js), with the module's bytes as wasm and the files as bytes.
   run(options) {
-    return new WorkerRun(workerFrom(this.runWorker, "classic"), options);
+    return new WorkerRun(workerFrom(this.runWorker), options);
   }
 }
 

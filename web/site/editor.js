@@ -15,8 +15,9 @@ import { cpp } from "@codemirror/lang-cpp";
 import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, lintKeymap, setDiagnostics } from "@codemirror/lint";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
-import { EditorState } from "@codemirror/state";
+import { EditorState, StateEffect, StateField } from "@codemirror/state";
 import {
+  Decoration,
   EditorView,
   drawSelection,
   highlightActiveLine,
@@ -46,6 +47,22 @@ const phrases = {
   "No diagnostics": "Aucun diagnostic",
 };
 
+// The line of the step mode's current statement, marked as the listings
+// mark it (aria-current="step").
+const setStep = StateEffect.define();
+const stepLine = Decoration.line({ attributes: { class: "cm-step", "aria-current": "step" } });
+const stepField = StateField.define({
+  create: () => Decoration.none,
+  update(marks, transaction) {
+    marks = marks.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (effect.is(setStep)) marks = effect.value === null ? Decoration.none : Decoration.set([stepLine.range(effect.value)]);
+    }
+    return marks;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
 // An editor in parent, holding text. label names it for screen readers;
 // changed(text) is told of each change.
 export function createEditor(parent, { text, label, changed }) {
@@ -66,6 +83,7 @@ export function createEditor(parent, { text, label, changed }) {
         highlightActiveLine(),
         highlightSelectionMatches(),
         lintGutter(),
+        stepField,
         cpp(),
         EditorState.phrases.of(phrases),
         EditorView.contentAttributes.of({ "aria-label": label, spellcheck: "false" }),
@@ -96,6 +114,17 @@ export function createEditor(parent, { text, label, changed }) {
           return { from: at, to: at < to ? at + 1 : at, severity, message };
         });
       view.dispatch(setDiagnostics(view.state, marks));
+    },
+    // Marks the line of the current step, scrolled into view, or none (null);
+    // returns the line's text.
+    markStep(line) {
+      if (line === null || line < 1 || line > view.state.doc.lines) {
+        view.dispatch({ effects: setStep.of(null) });
+        return null;
+      }
+      const { from, text } = view.state.doc.line(line);
+      view.dispatch({ effects: [setStep.of(from), EditorView.scrollIntoView(from, { y: "center" })] });
+      return text;
     },
     // Puts the cursor at a line and column and the focus in the editor.
     focusAt(line, column = 1) {

@@ -180,14 +180,16 @@ export class Modifier {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  // Compiles the changed program. Resolves to { wasm, compiler }, or to null
-  // when it does not compile (the Compilation region says why, and the first
-  // error has the focus); rejects when the compiler cannot be had.
-  // progress(text) is told each stage.
-  async build(progress) {
+  // Compiles the changed program, or with steps its program of the step
+  // mode. Resolves to { wasm, table, compiler } (table, of the step mode's
+  // sites, as the site's step scripts give it), or to null when it does not
+  // compile (the Compilation region says why, and the first error has the
+  // focus); rejects when the compiler cannot be had. progress(text) is told
+  // each stage.
+  async build(progress, { steps = false } = {}) {
     const compiler = await this.prepareCompiler();
     progress("Compilation du programme modifié…");
-    const result = await compiler.build({ ...this.texts }, progress);
+    const result = await compiler.build(this.program, { ...this.texts }, progress, steps);
     const diagnostics = parseDiagnostics(result.diagnostics);
     this.showDiagnostics(diagnostics);
     this.say(result.ok ? "" : "Le programme ne compile pas : voyez « Compilation ».");
@@ -196,7 +198,20 @@ export class Modifier {
       first.focus();
       return null;
     }
-    return { wasm: result.wasm, compiler };
+    const table = result.table && { files: result.table.files, sites: result.table.sites.map(([file, line]) => [file, line]) };
+    return { wasm: result.wasm, table, compiler };
+  }
+
+  // Marks the step mode's current line in the editor of its file, and in no
+  // other; returns that line's text, or undefined when no editor is open.
+  markStep(snapshot) {
+    if (!this.active) return undefined;
+    let text;
+    for (const [name, editor] of Object.entries(this.editors)) {
+      const marked = editor.markStep(snapshot && snapshot.file === name ? snapshot.line : null);
+      if (marked !== null) text = marked;
+    }
+    return text ?? (snapshot && this.editors[snapshot.file] ? "" : undefined);
   }
 
   // Lists the diagnostics in the Compilation region and marks them in the

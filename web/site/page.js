@@ -276,6 +276,10 @@ const steps = new StepMode({
   end: (run) => {
     if (current === run) current = null;
   },
+  // The program of the mode when "Modifier" has changed it: undefined for
+  // the worked example's, null when it does not compile.
+  changedProgram: async (progress) => (modifier.changed ? modifier.build(progress, { steps: true }) : undefined),
+  markStep: (snapshot) => modifier.markStep(snapshot),
 });
 
 for (const field of fileFields) {
@@ -292,12 +296,6 @@ element("controls").addEventListener("submit", (event) => {
   start();
 });
 stopButton.addEventListener("click", () => current && current.stop());
-stepButton.addEventListener("click", () => {
-  if (modifier.changed) {
-    notice.textContent = "Le pas à pas d'un programme modifié n'est pas encore possible : « Revenir à l'original » rend l'exemple corrigé.";
-    return;
-  }
-  steps.enter();
-});
+stepButton.addEventListener("click", () => steps.enter());
 const modifier = new Modifier({ program, button: element("modify"), compilationPlace: notice });
 start();

@@ -239,10 +239,22 @@ export class StepMode {
     if (inputs === null) return;
     this.page.setState("loading", "Chargement du pas à pas…");
     try {
-      if (!this.module) {
+      // A program changed in "Modifier" is compiled for the mode each time;
+      // the worked example's comes from its script, once.
+      const changed = await this.page.changedProgram((text) => this.page.setState("loading", text));
+      if (changed === null) {
+        this.page.setState("failed", "Le programme modifié ne compile pas : voyez « Compilation ».");
+        return;
+      }
+      if (changed) {
+        this.table = changed.table;
+        this.module = await WebAssembly.compile(changed.wasm);
+        this.changed = true;
+      } else if (!this.module || this.changed) {
         const loaded = await loadStepProgram(this.program);
         this.table = loaded.table;
         this.module = await compileProgram(loaded.wasm);
+        this.changed = false;
       }
     } catch (e) {
       this.page.setState("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
@@ -413,7 +425,16 @@ export class StepMode {
     for (const line of document.querySelectorAll('.source .line[aria-current="step"]')) line.removeAttribute("aria-current");
     const said = document.getElementById("step-line");
     said.hidden = true;
+    // In "Modifier", the line is marked in the editor of its file.
+    const edited = this.page.markStep(snapshot?.file ? snapshot : null);
     if (!snapshot || !snapshot.file) return;
+    if (edited !== undefined) {
+      const code = document.createElement("code");
+      code.textContent = edited.trim();
+      said.replaceChildren(`Ligne ${snapshot.line} de ${snapshot.file} : `, code);
+      said.hidden = false;
+      return;
+    }
     const line = document.querySelector(`.listing[data-file="${snapshot.file}"] .line[data-line="${snapshot.line}"]`);
     if (!line) return;
     line.setAttribute("aria-current", "step");

@@ -1,14 +1,18 @@
 // The French sentences beside the compiler's messages: each beginner's
-// mistake below is compiled by the compiler the page uses, with the page's
-// flags, and the page's reading of what it says must name the file and line
+// mistake below is compiled by the compiler the page uses, with the site
+// build's flags, and the page's reading of what it says must name the file and line
 // of the mistake and give the sentence that explains it. The compiler's
 // messages change between its versions; this is where such a change shows.
 
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import test from "node:test";
 import { runClang } from "@yowasp/clang";
-import { compileFlags } from "../site/compile.js";
 import { parseDiagnostics } from "../site/diagnostics.js";
+
+// The flags of the site's build, which the page compiles with
+// (build/wasm/build.json, from make web).
+const compileFlags = JSON.parse(fs.readFileSync(new URL("../../build/wasm/build.json", import.meta.url), "utf8")).programs[0].flags;
 
 // Each mistake: a file, the line of the mistake in it, and words the
 // sentence must contain.
