@@ -21,7 +21,8 @@
 #               the pages' keyboard use, accessibility and step mode
 #               (web/browser-test.mjs).
 # make web-benchmark: weigh the pages, time their first output and the
-#               step mode.
+#               step mode, and what "Modifier" costs (the compiler's
+#               weight and loading, a changed program's compile).
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -69,6 +70,7 @@ web-browser-test: web release
 
 web-benchmark: web
 	node web/benchmark.mjs
+	node web/modifier-benchmark.mjs
 
 clean:
 	rm -rf build

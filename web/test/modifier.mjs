@@ -223,6 +223,36 @@ async function endlessLoop(browser, url) {
   }
 }
 
+// The step mode on a changed program: a variable the student adds is in
+// "Variables" with the values the changed program gives it, and the
+// current statement is marked in the editor.
+async function stepsOfChange(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    await replaceAll(tab, file, "std::int16_t PUISS, I;", "std::int16_t PUISS, I, NBPAS;");
+    await replaceAll(tab, file, "PUISS = PUISS + PUISS;", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;");
+    await tab.click("Pas à pas");
+    await until(tab, () => window.programPage.state === "paused", null, "paused at the first step", compileTimeout);
+    // The first pass: PUISS = 1, the loop's start and test, then the line
+    // that doubles PUISS and adds to NBPAS, twice stepped.
+    const marked = [];
+    const values = [];
+    for (let step = 1; step <= 6; step++) {
+      await until(tab, (n) => window.programPage.state === "paused" && document.getElementById("step-counter").textContent === `étape ${n}`, step, `paused at step ${step}`);
+      marked.push(await tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim()));
+      const rows = await tab.evaluate(() => [...document.querySelectorAll("#variables tr")].map((row) => row.innerText));
+      values.push(rows.find((row) => row.split("\t")[0] === "NBPAS")?.split("\t")[1].replace(/\s*\(vient de changer\)/, "").trim());
+      await tab.click("Suivant");
+    }
+    assert.deepEqual(marked.slice(0, 4), ["PUISS = 1;", "for (I = 1; I <= 10; I++) {", "for (I = 1; I <= 10; I++) {", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;"]);
+    assert.deepEqual(values, ["0", "0", "0", "0", "0", "3"], "NBPAS as the changed program sets it");
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await tab.close();
+  }
+}
+
 // A program that asks for memory without end: it ends with a French message
 // in the terminal and the exit status of a program that aborts, and the
 // page runs the next program as before.
@@ -280,6 +310,7 @@ export const modifierChecks = [
   ...changes.map((change) => [`Modifier: ${change.program} changed (${change.replacement}) prints what g++ builds`, (browser, url) => changedRun(browser, url, change)]),
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends an endless loop", endlessLoop],
+  ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
   ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
   ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],
 ];

@@ -158,14 +158,14 @@ export function toolchain({ runClang, binaryen }) {
       const files = {};
       const args = [...flags];
       objects.forEach(({ path, bytes }, index) => {
-        const name = `objects/${index}/${path}`;
+        const name = `objects/${index}/${path}.o`;
         files[name] = bytes;
         args.push(name);
       });
       archives.forEach((group, groupIndex) => {
         args.push("-Wl,--start-lib");
         group.forEach(({ path, bytes }, index) => {
-          const name = `archives/${groupIndex}/${index}/${path}`;
+          const name = `archives/${groupIndex}/${index}/${path}.o`;
           files[name] = bytes;
           args.push(name);
         });
