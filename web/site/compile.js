@@ -24,7 +24,7 @@ export class Builder {
   // bytes }, or null.
   constructor(tools, { build, files, objects, header = null }) {
     this.tools = toolchain(tools);
-    this.build = build;
+    this.description = build;
     this.files = files;
     this.objects = objects;
     this.header = header;
@@ -56,7 +56,7 @@ export class Builder {
     const { steps } = program;
     const files = { ...this.files, ...own };
     const work = new Work(this, files, progress);
-    const units = steps.sources.map((source) => this.build.instrumented.find((unit) => unit.source === source));
+    const units = steps.sources.map((source) => this.description.instrumented.find((unit) => unit.source === source));
     // The plain compilations come first, as in the site's build: they check
     // the sources without the precompiled header, which would let a missing
     // #include pass.
@@ -91,7 +91,7 @@ export class Builder {
   }
 
   program(name) {
-    const program = this.build.programs.find((entry) => entry.name === name);
+    const program = this.description.programs.find((entry) => entry.name === name);
     if (!program) throw new Error(`aucun programme ${name}`);
     return program;
   }
@@ -134,7 +134,7 @@ class Work {
     const whole = [...objects];
     const groups = [...archives];
     for (const name of libraries) {
-      const library = this.builder.build.libraries[name];
+      const library = this.builder.description.libraries[name];
       const compiled = [];
       for (const source of library.sources) {
         if (source in own) compiled.push(await this.compile(source, library.flags));

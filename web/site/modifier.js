@@ -55,7 +55,7 @@ export class Modifier {
     this.revertButton.addEventListener("click", () => this.revert());
     const bar = make("div", { class: "modify-bar" });
     bar.append(this.changedList, this.revertButton, this.status);
-    button.closest("section").querySelector("h2").after(bar);
+    button.after(bar);
     this.bar = bar;
     bar.hidden = true;
 
