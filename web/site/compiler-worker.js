@@ -21,7 +21,7 @@ const [files, objects, [build], headers] = await Promise.all([folder("files"), f
 const [headerPath] = Object.keys(headers).filter((name) => !name.endsWith(".pch"));
 const header = headerPath ? { path: headerPath, text: headers[headerPath], bytes: headers[`${headerPath}.pch`] } : null;
 const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects, header });
-await builder.load();
+await builder.load(() => {});
 self.postMessage({ loaded: true });
 
 let queue = Promise.resolve();

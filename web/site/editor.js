@@ -82,6 +82,8 @@ export function createEditor(parent, { text, label, changed }) {
         autocompletion({ activateOnTyping: false }),
         highlightActiveLine(),
         highlightSelectionMatches(),
+        // Long lines wrap, as in the listings, rather than hide past the edge.
+        EditorView.lineWrapping,
         lintGutter(),
         stepField,
         cpp(),

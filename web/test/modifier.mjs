@@ -58,6 +58,13 @@ const settled = (runs) => window.programPage?.runs === runs && !["loading", "run
 const ended = (runs) => window.programPage.runs === runs && ["ended", "failed", "stopped"].includes(window.programPage.state);
 const waiting = (runs) => window.programPage.runs === runs && window.programPage.state === "waiting";
 
+// Closes a tab, leaving nothing of its changes in the browser's storage,
+// which Firefox's tabs share.
+async function done(tab) {
+  await tab.evaluate(() => localStorage.clear()).catch(() => {});
+  await tab.close();
+}
+
 // Opens a program's page and chooses "Modifier" once its first run is over.
 async function modify(browser, url, program, options = {}) {
   const tab = await browser.open(`${url}/${program}.html`, options);
@@ -151,7 +158,7 @@ async function changedRun(browser, url, change) {
     assert.notEqual(native.output + (native.files["triFus.f3"] ?? ""), "", "the change shows in the output");
     assert.deepEqual(tab.problems, [], "errors in the page");
   } finally {
-    await tab.close();
+    await done(tab);
   }
 }
 
@@ -198,7 +205,7 @@ async function compileError(browser, url) {
     assert.match(cursor.line, /PUISS = 1\s*$/);
     assert.ok(cursor.marked.some((text) => text.includes("PUISS = 1")), `the line is marked: ${cursor.marked}`);
   } finally {
-    await tab.close();
+    await done(tab);
   }
 }
 
@@ -219,7 +226,7 @@ async function endlessLoop(browser, url) {
     assert.ok(Date.now() - before < 1000);
     assert.equal(await state(tab), "stopped");
   } finally {
-    await tab.close();
+    await done(tab);
   }
 }
 
@@ -249,7 +256,7 @@ async function stepsOfChange(browser, url) {
     assert.deepEqual(values, ["0", "0", "0", "0", "0", "3"], "NBPAS as the changed program sets it");
     assert.deepEqual(tab.problems, [], "errors in the page");
   } finally {
-    await tab.close();
+    await done(tab);
   }
 }
 
@@ -272,7 +279,7 @@ async function outOfMemory(browser, url) {
     await until(tab, ended, 3, "ran the worked example");
     assert.match(await tab.evaluate(() => window.programPage.stdout), /1024/);
   } finally {
-    await tab.close();
+    await done(tab);
   }
 }
 
@@ -302,11 +309,16 @@ async function revertAndReload(browser, url) {
     await until(tab, settled, 1, "ran the worked example after the reload");
     assert.equal(await tab.evaluate(() => document.querySelector(".editor")), null, "no editor once reverted");
   } finally {
-    await tab.close();
+    await done(tab);
   }
 }
 
+// The site opened from disk, where the compiler comes as classic scripts
+// and its Worker from a Blob: a change to doublement1 compiled and run.
+const fromDisk = (browser, url, site) => changedRun(browser, `file://${site}`, changes.find((change) => change.program === "doublement1"));
+
 export const modifierChecks = [
+  ["Modifier: doublement1 changed from disk (file://)", fromDisk],
   ...changes.map((change) => [`Modifier: ${change.program} changed (${change.replacement}) prints what g++ builds`, (browser, url) => changedRun(browser, url, change)]),
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends an endless loop", endlessLoop],
