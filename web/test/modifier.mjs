@@ -198,7 +198,9 @@ async function compileError(browser, url) {
     await tab.press("Enter");
     const cursor = await tab.evaluate(() => {
       const content = document.activeElement.closest(".cm-content");
-      const marked = [...document.querySelectorAll(".editor .cm-lintRange-error")].map((mark) => mark.closest(".cm-line").textContent);
+      // A mistake at the end of a line is a point there, not a range.
+      const marks = document.querySelectorAll(".editor .cm-lintRange-error, .editor .cm-lintPoint-error");
+      const marked = [...marks].map((mark) => mark.closest(".cm-line").textContent);
       return { inEditor: Boolean(content), line: document.querySelector(".editor .cm-activeLine")?.textContent, marked };
     });
     assert.ok(cursor.inEditor, "Enter on the error takes the focus to the editor");
@@ -209,13 +211,14 @@ async function compileError(browser, url) {
   }
 }
 
-// An endless loop: "Arrêter" ends it within a second, and the page answers
-// all along.
+// An endless loop that writes without end: "Arrêter" ends it within a
+// second, and the page answers all along.
 async function endlessLoop(browser, url) {
   const file = "doublement/doublement1.cc";
   const tab = await modify(browser, url, "doublement1");
   try {
-    await replaceAll(tab, file, "I <= 10;", "I >= 0; I--");
+    // The loop's step sets I back to 1: it writes its lines for ever.
+    await replaceAll(tab, file, "I++) {", "I = 1) {");
     await tab.click("Lancer");
     await until(tab, () => window.programPage.state === "running" && window.programPage.runs === 2, null, "ran the loop", compileTimeout);
     const answered = await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
