@@ -61,7 +61,8 @@ const waiting = (runs) => window.programPage.runs === runs && window.programPage
 // Closes a tab, leaving nothing of its changes in the browser's storage,
 // which Firefox's tabs share.
 async function done(tab) {
-  await tab.evaluate(() => localStorage.clear()).catch(() => {});
+  const cleared = tab.evaluate(() => localStorage.clear()).catch(() => {});
+  await Promise.race([cleared, new Promise((resolve) => setTimeout(resolve, 3000))]);
   await tab.close();
 }
 
@@ -221,7 +222,10 @@ async function endlessLoop(browser, url) {
     await replaceAll(tab, file, "I++) {", "I = 1) {");
     await tab.click("Lancer");
     await until(tab, () => window.programPage.state === "running" && window.programPage.runs === 2, null, "ran the loop", compileTimeout);
-    const answered = await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    // A page whose thread the program holds draws nothing: the answer would
+    // never come.
+    const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    const answered = await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 3000))]);
     assert.ok(answered, "the page draws while the program loops");
     const before = Date.now();
     await tab.click("Arrêter");
