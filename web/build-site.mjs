@@ -351,6 +351,9 @@ await writeCompilerPart(site, wasmBuild);
 const licences = [
   ["@xterm/xterm", "LICENSE"],
   ...["view", "state", "language", "commands", "lang-cpp", "lint", "search", "autocomplete"].map((name) => [`@codemirror/${name}`, "LICENSE"]),
+  ...["@lezer/common", "@lezer/lr", "@lezer/cpp", "@lezer/highlight", "crelt", "style-mod", "w3c-keyname", "@marijn/find-cluster-break"].map(
+    (name) => [name, "LICENSE"],
+  ),
   ["@bjorn3/browser_wasi_shim", "LICENSE-MIT"],
   ["@bjorn3/browser_wasi_shim", "LICENSE-APACHE"],
 ]

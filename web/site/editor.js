@@ -12,9 +12,10 @@
 import { autocompletion, closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
-import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from "@codemirror/language";
+import { HighlightStyle, bracketMatching, indentOnInput, syntaxHighlighting } from "@codemirror/language";
 import { lintGutter, lintKeymap, setDiagnostics } from "@codemirror/lint";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
+import { tags } from "@lezer/highlight";
 import { EditorState, StateEffect, StateField } from "@codemirror/state";
 import {
   Decoration,
@@ -47,6 +48,17 @@ const phrases = {
   "No diagnostics": "Aucun diagnostic",
 };
 
+// The colours of the listings (style.css), which read well on white:
+// CodeMirror's own are too pale for some.
+const highlighting = HighlightStyle.define([
+  { tag: tags.comment, color: "#5a6068", fontStyle: "italic" },
+  { tag: [tags.string, tags.character], color: "#0a6b26" },
+  { tag: [tags.processingInstruction, tags.macroName, tags.meta], color: "#7a35a0" },
+  { tag: tags.number, color: "#8f4700" },
+  { tag: [tags.keyword, tags.controlKeyword, tags.definitionKeyword, tags.modifier, tags.typeName, tags.standard(tags.typeName)], color: "#1a5696", fontWeight: "600" },
+  { tag: tags.invalid, color: "#a4161a" },
+]);
+
 // The line of the step mode's current statement, marked as the listings
 // mark it (aria-current="step").
 const setStep = StateEffect.define();
@@ -76,7 +88,7 @@ export function createEditor(parent, { text, label, changed }) {
         history(),
         drawSelection(),
         indentOnInput(),
-        syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+        syntaxHighlighting(highlighting),
         bracketMatching(),
         closeBrackets(),
         autocompletion({ activateOnTyping: false }),

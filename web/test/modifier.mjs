@@ -86,6 +86,7 @@ async function replaceAll(tab, file, text, replacement) {
   await tab.press("Control+a");
   await tab.type(text);
   await tab.page.click(`${editor} .cm-search input[name=replace]`);
+  await tab.press("Control+a");
   await tab.type(replacement);
   await tab.page.click(`${editor} .cm-search button[name=replaceAll]`);
   await tab.press("Escape");
