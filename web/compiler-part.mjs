@@ -144,6 +144,7 @@ export async function writeCompilerPart(site, wasmBuild) {
     path.join(folder, "LISEZMOI.txt"),
     "Le compilateur C++ des pages (clang, lld et la bibliothèque C++ pour WebAssembly, et binaryen),\n" +
       "dont « Modifier » a besoin. Sans ce dossier, les pages marchent, mais on ne peut plus y modifier les programmes.\n\n" +
+      "@yowasp/clang (clang, lld, libc++, la bibliothèque C de WASI) : licence Apache 2.0 avec les exceptions de LLVM.\n\n" +
       licences.join("\n\n"),
   );
 }
