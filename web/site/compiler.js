@@ -56,6 +56,9 @@ let loading = null;
 export function loadCompiler(progress = () => {}) {
   loading ??= (async () => {
     progress("Chargement du compilateur…");
+    // Scripts added before the page's load event would hold it back, and the
+    // browser would show the page loading for as long as the compiler does.
+    if (document.readyState !== "complete") await new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
     try {
       await loadScript(`${FOLDER}/compilateur.js`);
     } catch {
@@ -163,9 +166,12 @@ export class WorkerRun {
     this.input = new WorkerInput(worker);
     this.clock = clock;
     this.files = new Map(Object.entries(files).map(([name, data]) => [name, { data }]));
+    this.stopped = false;
     this.ended = new Promise((resolve) => {
       this.end = resolve;
       worker.onmessage = ({ data }) => {
+        // Messages the Worker sent before it was ended may still come.
+        if (this.stopped) return;
         if (data.output) output(data.output);
         else if (data.error) error(data.error);
         else if (data.waiting !== undefined) waiting(data.waiting);
@@ -191,6 +197,7 @@ export class WorkerRun {
   }
 
   stop() {
+    this.stopped = true;
     this.worker.terminate();
     this.end({ stopped: true });
   }

@@ -246,7 +246,9 @@ async function start() {
   } catch (e) {
     outcome = { failure: e };
   }
-  await shown;
+  // A stopped program's output may still be on its way to the screen; the
+  // page says at once that it is stopped.
+  if (!outcome.stopped) await shown;
   if (current?.run !== run) return;
   current = null;
   if (outcome.trap) await terminal.writeText(`\r\nErreur d'exécution : ${outcome.trap}.\r\n`);

@@ -16,6 +16,36 @@ import { ProgramRun, TerminalInput } from "./runner.js";
 
 let input = null;
 
+// What the program writes on a descriptor, sent to the page at most every
+// few milliseconds: a program that writes without end would otherwise send
+// more messages than the page can take, and the page would stop answering.
+// What is held is sent before the program waits for a line, and at its end.
+const FLUSH_MILLISECONDS = 20;
+const held = { output: [], error: [] };
+let lastSent = 0;
+function send() {
+  for (const [stream, chunks] of Object.entries(held)) {
+    if (chunks.length === 0) continue;
+    const bytes = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
+    let offset = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, offset);
+      offset += chunk.length;
+    }
+    chunks.length = 0;
+    self.postMessage({ [stream]: bytes }, [bytes.buffer]);
+  }
+  lastSent = performance.now();
+}
+function hold(stream, bytes) {
+  // Standard output and error keep their order: one is sent before the
+  // other is held.
+  const other = stream === "output" ? "error" : "output";
+  if (held[other].length > 0) send();
+  held[stream].push(bytes.slice());
+  if (performance.now() - lastSent >= FLUSH_MILLISECONDS) send();
+}
+
 self.onmessage = async ({ data }) => {
   if (data.line) {
     input?.push(data.line);
@@ -31,10 +61,13 @@ self.onmessage = async ({ data }) => {
     module: await WebAssembly.compile(wasm),
     args,
     input,
-    output: (bytes) => self.postMessage({ output: bytes.slice() }),
-    error: (bytes) => self.postMessage({ error: bytes.slice() }),
+    output: (bytes) => hold("output", bytes),
+    error: (bytes) => hold("error", bytes),
     files: new Map(Object.entries(files).map(([name, bytes]) => [name, new File(bytes)])),
-    waiting: (yes) => self.postMessage({ waiting: yes }),
+    waiting: (yes) => {
+      send();
+      self.postMessage({ waiting: yes });
+    },
     clock,
   });
   let end;
@@ -43,6 +76,7 @@ self.onmessage = async ({ data }) => {
   } catch (e) {
     end = { trap: { name: e.name, message: e.message } };
   }
+  send();
   const left = {};
   for (const [name, file] of run.files) if (file.data) left[name] = file.data;
   self.postMessage({ end, files: left, clock: run.clock });
