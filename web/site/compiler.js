@@ -161,8 +161,35 @@ export const TRAP_STATUS = 134;
 // a trap, { status: TRAP_STATUS, trap: French text }; files are the files of
 // the working directory after the run, as a Map of name → { data }.
 export class WorkerRun {
-  constructor(worker, { wasm, args, output, error, files = {}, waiting = () => {}, clock = [] }) {
+  constructor(worker, { wasm, args, output: show, error, files = {}, waiting = () => {}, clock = [] }) {
     this.worker = worker;
+    // The output comes as fast as the program writes it; while the screen
+    // is still drawing what came before, what comes meanwhile is held and
+    // given as one piece, so that the page does as many writes as it can
+    // draw, however much the program writes.
+    let drawing = null;
+    let waitingOutput = [];
+    const output = (bytes) => {
+      waitingOutput.push(bytes);
+      if (drawing) return drawing;
+      const next = () => {
+        const chunks = waitingOutput;
+        waitingOutput = [];
+        const joined = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
+        let offset = 0;
+        for (const chunk of chunks) {
+          joined.set(chunk, offset);
+          offset += chunk.length;
+        }
+        return Promise.resolve(show(joined)).then(() => (waitingOutput.length > 0 && !this.stopped ? next() : (drawing = null)));
+      };
+      drawing = next();
+      return drawing;
+    };
+    let after = Promise.resolve();
+    const later = (action) => {
+      after = after.then(() => drawing).then(action);
+    };
     this.input = new WorkerInput(worker);
     this.clock = clock;
     this.files = new Map(Object.entries(files).map(([name, data]) => [name, { data }]));
@@ -174,12 +201,13 @@ export class WorkerRun {
         if (this.stopped) return;
         if (data.output) output(data.output);
         else if (data.error) error(data.error);
-        else if (data.waiting !== undefined) waiting(data.waiting);
+        // The program waits, or ends, once what it wrote before is shown.
+        else if (data.waiting !== undefined) later(() => waiting(data.waiting));
         else if (data.end) {
           this.files = new Map(Object.entries(data.files).map(([name, bytes]) => [name, { data: bytes }]));
           this.clock = data.clock;
           worker.terminate();
-          resolve(data.end.trap ? { status: TRAP_STATUS, trap: trapText(data.end.trap) } : data.end);
+          later(() => resolve(data.end.trap ? { status: TRAP_STATUS, trap: trapText(data.end.trap) } : data.end));
         }
       };
       worker.onerror = (event) => {
