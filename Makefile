@@ -65,7 +65,7 @@ web-modules:
 	cmake --workflow --preset web
 
 web-browser-test: web release
-	node --test web/test/pictures-test.mjs
+	node --test web/test/pictures-test.mjs web/test/diagnostics-test.mjs web/test/page-build-test.mjs
 	node web/browser-test.mjs
 
 web-benchmark: web
