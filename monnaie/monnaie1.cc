@@ -35,9 +35,9 @@ int main() {
     writeLine(MNTF, " Francs font "_latin1, MNTE, " euros."_latin1);
 
     // Tronquer après avoir ajouté une demie arrondit un montant positif à
-    // l'entier le plus proche ; un montant négatif sort avec une unité de moins
-    // en valeur absolue quand sa partie fractionnaire dépasse une demie. Seuls
-    // les 16 bits de poids faible sont gardés.
+    // l'entier le plus proche ; un montant négatif inférieur à -0,5 sort une
+    // unité plus près de zéro (-1,3 donne 0 et -1,7 donne -1). Seuls les 16
+    // bits de poids faible sont gardés.
     MNTA = static_cast<std::int16_t>(truncReal(extended::add(MNTE, 0.5)));
     writeLine(" et si on arrondit : "_latin1, FORMAT(MNTA, 4), " euros."_latin1);
 }
