@@ -24,7 +24,8 @@
 #               the pages' keyboard use, accessibility and step mode
 #               (web/browser-test.mjs).
 # make web-benchmark: weigh the pages, time their first output and the
-#               step mode.
+#               step mode, and what "Modifier" costs (the compiler's
+#               weight and loading, a changed program's compile).
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -58,7 +59,8 @@ web: web-modules
 	node web/build-site.mjs
 
 web-test: web-modules
-	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs
+	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs \
+	    web/test/diagnostics-test.mjs web/test/page-build-test.mjs
 	cmake --workflow --preset web-test
 
 # The WebAssembly modules, with the npm packages that build them.
@@ -72,6 +74,7 @@ web-browser-test: web release
 
 web-benchmark: web
 	node web/benchmark.mjs
+	node web/modifier-benchmark.mjs
 
 clean:
 	rm -rf build

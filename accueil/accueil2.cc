@@ -1,7 +1,7 @@
-// accueil2 asks the user's name, reads one line, and answers with today's
-// date, the time of day and a farewell that repeats the name in capitals.
-// Series 2: texts in zero-ended buffers, output through the buffered standard
-// output.
+// accueil2 demande le nom de l'utilisateur, lit une ligne, et répond avec la
+// date du jour, l'heure et un au revoir qui répète le nom en majuscules.
+// Série 2 : chaînes dans des tampons terminés par un octet nul, écriture dans
+// la sortie standard tamponnée.
 
 #include <cstdio>
 #include <ctime>
@@ -9,18 +9,18 @@
 
 #include "common/latin1.h"
 
-// Turns the letters a to z of texte into A to Z in place and yields the text.
-// Every other byte stays: digits, punctuation, the line feed, and every byte
-// from 128 up, accented letters included, whatever the user's language
-// settings.
+// Change sur place les lettres a à z de texte en A à Z, et rend le texte. Tout
+// autre octet reste tel quel : les chiffres, la ponctuation, la fin de ligne,
+// et tout octet à partir de 128, lettres accentuées comprises, quels que soient
+// les réglages de langue de l'utilisateur.
 std::string maju(char texte[]) {
     for (int i = 0; texte[i] != '\0'; i++)
         if (texte[i] >= 'a' && texte[i] <= 'z') texte[i] = static_cast<char>(texte[i] - 'a' + 'A');
     return texte;
 }
 
-// Reads the clock and writes the local time, as the machine's time-zone
-// settings give it, in the strftime format.
+// Lit l'horloge et écrit l'heure locale, telle que la donnent les réglages de
+// fuseau horaire de la machine, au format de strftime.
 std::string maintenant(const char* format) {
     const std::time_t secondes = std::time(nullptr);
     std::tm local{};
@@ -30,19 +30,19 @@ std::string maintenant(const char* format) {
     return texte;
 }
 
-// Today's date in local time, as day/month/year: 07/03/2004.
+// La date du jour en heure locale, sous la forme jour/mois/année : 07/03/2004.
 std::string date() { return maintenant("%d/%m/%Y"); }
 
-// The time of day in local time, the seconds after a full stop: 09:05.42.
+// L'heure qu'il est, en heure locale, les secondes après un point : 09:05.42.
 std::string heure() { return maintenant("%H:%M.%S"); }
 
 int main() {
     char nom[250];
 
     std::fputs(" Bonjour. Quel est ton nom ? \n", stdout);
-    // At most 249 characters of the line, its line feed kept when it fits.
-    // When the input ends before any character, or cannot be read, there is
-    // no name: the greeting goes to an empty one.
+    // Au plus 249 caractères de la ligne, sa fin de ligne gardée quand elle
+    // tient. Quand l'entrée se termine avant tout caractère, ou ne peut pas
+    // être lue, il n'y a pas de nom : le salut s'adresse à un nom vide.
     if (std::fgets(nom, sizeof nom, stdin) == nullptr) nom[0] = '\0';
 
     std::fputs(" Le ", stdout);

@@ -4,19 +4,19 @@
 
 namespace {
 
-// The register holds the last 31 words of the sequence r; oldest is the
-// position of r[i - 31], the word that the next step replaces.
+// Le registre contient les 31 derniers mots de la suite r ; oldest est la place
+// de r[i - 31], le mot que le pas suivant remplace.
 struct Register {
     std::array<std::uint32_t, 31> words;
     std::size_t oldest;
 };
 
-// The sequence starts from the seed, r[0], with 30 steps of the "minimal
-// standard" multiplicative generator (16807 r mod 2^31 - 1, the seed taken as
-// a signed 32-bit number and a negative remainder made positive), then
-// r[31..33] repeat r[0..2]. From there on each word is the sum modulo 2^32 of
-// the words 31 and 3 places back. The first 310 sums are dropped; each draw
-// is a later sum without its lowest bit.
+// La suite part de la graine, r[0], avec 30 pas du générateur multiplicatif
+// « standard minimal » (16807 r mod 2^31 - 1, la graine prise comme un nombre
+// signé sur 32 bits et un reste négatif rendu positif), puis r[31..33] répètent
+// r[0..2]. Ensuite, chaque mot est la somme modulo 2^32 des mots situés 31 et 3
+// places avant lui. Les 310 premières sommes sont jetées ; chaque tirage est
+// une somme suivante sans son bit le plus bas.
 constexpr Register seeded(std::uint32_t seed) {
     std::array<std::uint32_t, 34> r{};
     r[0] = seed == 0 ? 1 : seed;
@@ -32,7 +32,7 @@ constexpr Register seeded(std::uint32_t seed) {
 }
 
 constexpr std::uint32_t step(Register& state) {
-    // r[i - 3] is 28 places after r[i - 31] in the register.
+    // r[i - 3] est 28 places après r[i - 31] dans le registre.
     const std::uint32_t sum = state.words[state.oldest] + state.words[(state.oldest + 28) % 31];
     state.words[state.oldest] = sum;
     state.oldest = (state.oldest + 1) % 31;

@@ -1,17 +1,18 @@
-// The pseudo-random generator behind entierAuHasard (series 2): the
-// additive-feedback generator of the GNU C library's random() and rand(), in
-// its default form (a feedback register of 31 words with taps 31 and 3). The
-// programs carry it themselves, so that plusGrand2 draws the same numbers
-// from the same seed on every platform and C library, the WebAssembly build
-// among them; with the GNU C library the draws are those of std::rand after
-// std::srand with the same seed.
+// Le générateur pseudo-aléatoire derrière entierAuHasard (série 2) : le
+// générateur additif à rétroaction de random() et rand() de la bibliothèque C
+// de GNU, dans sa forme par défaut (un registre de rétroaction de 31 mots, avec
+// les prises 31 et 3). Les programmes le portent eux-mêmes, pour que plusGrand2
+// tire les mêmes nombres à partir de la même graine sur toute plate-forme et
+// toute bibliothèque C, la version WebAssembly comprise ; avec la bibliothèque
+// C de GNU, les tirages sont ceux de std::rand après std::srand avec la même
+// graine.
 #pragma once
 
 #include <cstdint>
 
-// Seeds the generator, as std::srand does; a seed of 0 counts as 1. Without
-// seeding, the generator draws as if seeded with 1.
+// Initialise le générateur, comme le fait std::srand ; une graine 0 compte
+// pour 1. Sans initialisation, le générateur tire comme si la graine était 1.
 void seedAdditiveGenerator(std::uint32_t seed);
 
-// Advances the generator one step and yields a number from 0 to 2^31 - 1.
+// Fait avancer le générateur d'un pas et rend un nombre de 0 à 2^31 - 1.
 std::int32_t additiveDraw();

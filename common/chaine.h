@@ -1,6 +1,6 @@
-// Chaine, the series-1 text: a length from 0 to 255 and that many bytes. Every
-// way of building or growing one cuts it at 255 bytes, so no series-1 text is
-// ever longer.
+// Chaine, la chaîne de la série 1 : une longueur de 0 à 255 et autant d'octets.
+// Toute façon d'en construire ou d'en allonger une la coupe à 255 octets :
+// aucune chaîne de la série 1 n'est donc jamais plus longue.
 #pragma once
 
 #include <algorithm>
@@ -14,14 +14,14 @@ public:
     static constexpr int capacity = 255;
 
     constexpr Chaine() = default;
-    // Texts written in the source come in through _latin1, never as raw UTF-8.
+    // Un texte écrit dans le source entre par _latin1, jamais en UTF-8 brut.
     constexpr Chaine(Latin1 text) : Chaine(std::string_view(text)) {}
     constexpr explicit Chaine(std::string_view bytes) { append(bytes); }
 
     constexpr int length() const { return length_; }
     constexpr std::string_view view() const { return {bytes_, length_}; }
 
-    // Appends as much of the bytes as the 255-byte limit allows.
+    // Ajoute autant de ces octets que la limite de 255 octets le permet.
     constexpr void append(std::string_view more) {
         const auto room = static_cast<std::size_t>(capacity - length_);
         const auto taken = std::min(room, more.size());

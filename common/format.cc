@@ -7,7 +7,7 @@
 
 namespace {
 
-// The decimal form of an integer: "-" and the digits, no leading zeros.
+// La forme décimale d'un entier : "-" et les chiffres, pas de zéros en tête.
 std::string_view decimal(long long valeur, char (&buffer)[24]) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, valeur);
     return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
@@ -59,7 +59,7 @@ void ecrireEntier(float reel) {
 
 std::string copies(std::string_view texte, int nombre) {
     std::string resultat;
-    // Copies of nothing are nothing, however many are asked for.
+    // Des copies de rien ne font rien, quel que soit leur nombre.
     if (texte.empty()) return resultat;
     for (int i = 0; i < nombre; ++i)
         resultat += texte;

@@ -1,6 +1,7 @@
-// Integer text formatting: right-justified integers, repeated texts and the
-// larger of two numbers, in a series-1 version (16-bit integers, Chaine) and a
-// series-2 version (32-bit integers, std::string, single-precision reals).
+// Mise en forme des entiers en texte : entiers cadrés à droite, textes répétés
+// et le plus grand de deux nombres, dans une version pour la série 1 (entiers
+// sur 16 bits, Chaine) et une pour la série 2 (entiers sur 32 bits,
+// std::string, réels en simple précision).
 #pragma once
 
 #include <cstdint>
@@ -9,40 +10,43 @@
 
 #include "common/chaine.h"
 
-// Series 1.
+// Série 1.
 
-// The decimal text of valeur ("-" before a negative one, no leading zeros),
-// with blanks in front up to largeur characters. A width at or below the
-// text's length (zero and negative included) leaves it as it is; nothing is
-// cut. Widths above 255 pad only up to 255 characters.
+// Le texte décimal de valeur ("-" devant une valeur négative, pas de zéros en
+// tête), précédé de blancs jusqu'à largeur caractères. Une largeur inférieure
+// ou égale à la longueur du texte (zéro et négatives comprises) le laisse tel
+// quel ; rien n'est coupé. Une largeur au-delà de 255 ne complète que jusqu'à
+// 255 caractères.
 Chaine FORMAT(std::int16_t valeur, std::int16_t largeur);
 
-// texte repeated nombre times, cut at 255 characters; empty for nombre <= 0.
+// texte répété nombre fois, coupé à 255 caractères ; vide pour nombre <= 0.
 Chaine COPIES(Chaine texte, std::int16_t nombre);
 
-// premier when second is smaller than it, else second.
+// premier quand second est plus petit que lui, sinon second.
 std::int16_t MAX(std::int16_t premier, std::int16_t second);
 
-// Series 2.
+// Série 2.
 
-// The decimal text of valeur with blanks in front up to largeur characters
-// (the blanks come before the sign); a width at or below the text's length
-// leaves it unchanged. Callers keep to values of -99999 to 99999 and widths of
-// 0 to 99; a larger value is written with all its digits.
+// Le texte décimal de valeur précédé de blancs jusqu'à largeur caractères (les
+// blancs viennent avant le signe) ; une largeur inférieure ou égale à la
+// longueur du texte le laisse inchangé. Les appelants s'en tiennent à des
+// valeurs de -99999 à 99999 et à des largeurs de 0 à 99 ; une valeur plus
+// grande est écrite avec tous ses chiffres.
 std::string formatEntier(int valeur, int largeur);
 
-// Writes reel to standard output as a whole number, its fraction dropped
-// (2.9 gives 2, -0.5 gives 0), with no blank and no line end. A value beyond
-// the 32-bit range is written with all its digits; infinities and NaN as
-// "inf", "-inf" and "nan".
+// Écrit reel sur la sortie standard comme un nombre entier, sans sa partie
+// fractionnaire (2.9 donne 2, -0.5 donne 0), sans blanc ni fin de ligne. Une
+// valeur au-delà des entiers sur 32 bits est écrite avec tous ses chiffres ;
+// les infinis et NaN comme "inf", "-inf" et "nan".
 void ecrireEntier(float reel);
 
-// texte repeated nombre times; empty for nombre <= 0, and at once for an empty
-// texte whatever the count (2147483647 included).
+// texte répété nombre fois ; vide pour nombre <= 0, et tout de suite pour un
+// texte vide quel que soit le nombre (2147483647 compris).
 std::string copies(std::string_view texte, int nombre);
 
-// The larger of two reals (second on equal values), its fraction dropped.
-// second is taken whenever premier is not greater, a NaN on either side
-// included; a NaN taken gives 0, a value beyond the 32-bit range the nearest
-// end (-2147483648 or 2147483647).
+// Le plus grand de deux réels (second à valeurs égales), sans sa partie
+// fractionnaire. second est pris chaque fois que premier n'est pas plus grand,
+// y compris avec un NaN d'un côté ou de l'autre ; un NaN pris donne 0, une
+// valeur au-delà des entiers sur 32 bits la borne la plus proche (-2147483648
+// ou 2147483647).
 int maxEntier(float premier, float second);

@@ -1,7 +1,7 @@
-// The programs print ISO 8859-1 bytes while their sources are UTF-8. A text
-// written with the suffix _latin1 ("taches à répartir."_latin1) is converted at
-// compile time: "à" becomes the single byte 0xE0. A character outside ISO 8859-1
-// in such a text stops the build.
+// Les programmes écrivent des octets ISO 8859-1 alors que leurs sources sont en
+// UTF-8. Un texte écrit avec le suffixe _latin1 ("taches à répartir."_latin1)
+// est converti à la compilation : "à" devient l'octet unique 0xE0. Un caractère
+// hors d'ISO 8859-1 dans un tel texte arrête la compilation.
 #pragma once
 
 #include <array>
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// A converted text: its bytes live as long as the program, followed by a zero
-// byte, so it serves both as a view and as a C string.
+// Un texte converti : ses octets, suivis d'un octet nul, vivent aussi longtemps
+// que le programme ; il sert donc à la fois de vue et de chaîne C.
 struct Latin1 {
     const char* bytes;
     std::size_t size;
@@ -30,9 +30,10 @@ struct Utf8 {
     }
 };
 
-// Deliberately not constexpr: the conversion runs at compile time, where
-// calling it is an error that stops the build and names it. A throw would do
-// the same, but needs exceptions, which the WebAssembly build leaves out.
+// Volontairement pas constexpr : la conversion a lieu à la compilation, où
+// l'appeler est une erreur qui arrête la compilation et la nomme. Un throw
+// ferait de même, mais demande les exceptions, que la version WebAssembly
+// laisse de côté.
 void characterOutsideIso8859_1InALatin1Text();
 
 consteval bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

@@ -10,14 +10,15 @@ std::int16_t ENTIERAUHASARD(std::int16_t lower, std::int16_t upper) {
 
 int entierAuHasard(int lower, int upper) { return scaleDraw(additiveDraw(), lower, upper); }
 
-// In double precision the largest draw stays below 1 once divided by 2^31;
-// in single precision it would round to 1 and give upper + 1. The width is
-// formed in double, where it is exact up to 2^32: in int it would overflow
-// for ranges of more than 2^31 - 1 values. The offset y (0 <= y < width) is
-// truncated before lower is added, in 64 bits since it may exceed the int
-// range: truncating lower + y toward zero would, for a negative range, round
-// the largest draws up to upper + 1 and give lower only for r = 0. For
-// lower >= 0 both ways agree.
+// En double précision, le plus grand tirage reste inférieur à 1 une fois divisé
+// par 2^31 ; en simple précision il s'arrondirait à 1 et donnerait upper + 1.
+// La largeur est formée en double, où elle est exacte jusqu'à 2^32 : en int
+// elle déborderait pour les intervalles de plus de 2^31 - 1 valeurs. Le
+// décalage y (0 <= y < largeur) est tronqué avant d'ajouter lower, sur 64 bits
+// puisqu'il peut dépasser le domaine des int : tronquer lower + y vers zéro
+// arrondirait, pour un intervalle négatif, les plus grands tirages vers le haut
+// jusqu'à upper + 1, et ne donnerait lower que pour r = 0. Pour lower >= 0, les
+// deux façons s'accordent.
 int scaleDraw(int r, int lower, int upper) {
     const double x = r / 2147483648.0;
     const double width = static_cast<double>(upper) - lower + 1;

@@ -1,21 +1,22 @@
-// Random integers in a closed range, one draw of a generator per call. The
-// caller seeds the generator once per run: seedRandom for series 1,
-// seedAdditiveGenerator (common/additive_generator.h) with the time in seconds
-// for series 2.
+// Entiers au hasard dans un intervalle fermé, un tirage du générateur par
+// appel. L'appelant initialise le générateur une fois par exécution :
+// seedRandom pour la série 1, seedAdditiveGenerator
+// (common/additive_generator.h) avec l'heure en secondes pour la série 2.
 #pragma once
 
 #include <cstdint>
 
-// Series 1: lower + randomBelow(upper - lower + 1), from lower to upper
-// inclusive; callers pass lower <= upper.
+// Série 1 : lower + randomBelow(upper - lower + 1), de lower à upper compris ;
+// les appelants passent lower <= upper.
 std::int16_t ENTIERAUHASARD(std::int16_t lower, std::int16_t upper);
 
-// Series 2: the next draw r of additiveDraw (0 to 2^31 - 1) scaled onto the range:
-// lower + (r / 2^31 * (upper - lower + 1), truncated), the width formed without
-// overflow, so that every range stays within its bounds, INT_MIN to INT_MAX
-// included; r = 0 gives lower, and r = 2^31 - 1 gives upper for ranges of up
-// to 2^31 values. Callers pass lower <= upper.
+// Série 2 : le tirage suivant r de additiveDraw (0 à 2^31 - 1) ramené sur
+// l'intervalle : lower + (r / 2^31 * (upper - lower + 1), tronqué), la largeur
+// formée sans débordement, pour que tout intervalle reste dans ses bornes,
+// INT_MIN à INT_MAX compris ; r = 0 donne lower, et r = 2^31 - 1 donne upper
+// pour les intervalles d'au plus 2^31 valeurs. Les appelants passent
+// lower <= upper.
 int entierAuHasard(int lower, int upper);
 
-// The scaling of entierAuHasard for a given draw r.
+// La mise à l'échelle de entierAuHasard pour un tirage r donné.
 int scaleDraw(int r, int lower, int upper);

@@ -9,9 +9,9 @@ std::string sousChaine(std::string_view texte, int debut, int longueur) {
     return std::string(texte.substr(premier, nombre));
 }
 
-// The line gets one blank appended, so that every word, the last one included,
-// ends in front of a blank. Word 1 begins at position 1; each later word at
-// the first character after the run of blanks that ends the word before.
+// On ajoute un blanc à la ligne, pour que chaque mot, le dernier compris, se
+// termine devant un blanc. Le mot 1 commence en position 1 ; chaque mot suivant
+// au premier caractère après la suite de blancs qui termine le mot d'avant.
 std::string mot(std::string_view ligne, int n) {
     const std::string copie = std::string(ligne) + ' ';
     const int longueur = static_cast<int>(copie.size());

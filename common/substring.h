@@ -1,29 +1,30 @@
-// Text routines of series 2 and 3: a part of a text, a word of a line, two
-// texts joined, and the code of one character. Positions count from 1; the
-// blank is the only word separator. Every routine returns a new text and
-// leaves the texts it is given unchanged. Texts longer than the 249
-// characters of a series-2 buffer are treated like the others.
+// Routines de texte des séries 2 et 3 : une partie d'un texte, un mot d'une
+// ligne, deux textes mis bout à bout, et le code d'un caractère. Les positions
+// comptent à partir de 1 ; le blanc est le seul séparateur de mots. Chaque
+// routine rend un nouveau texte et laisse inchangés les textes qu'on lui donne.
+// Les textes plus longs que les 249 caractères d'un tampon de la série 2 sont
+// traités comme les autres.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// The characters of texte from position debut on, at most longueur of them:
-// fewer when the text ends first, none when longueur is 0 or debut lies beyond
-// the last character. A debut below 1 counts as 1; a negative longueur as
-// unlimited.
+// Les caractères de texte à partir de la position debut, au plus longueur
+// d'entre eux : moins quand le texte finit avant, aucun quand longueur vaut 0
+// ou que debut est au-delà du dernier caractère. Un debut inférieur à 1 compte
+// pour 1 ; une longueur négative pour illimitée.
 std::string sousChaine(std::string_view texte, int debut, int longueur);
 
-// Word n of ligne, the words being separated by runs of blanks (tabs belong to
-// words). Word 1 is what stands before the first blank, empty when the line
-// begins with one; empty when the line ends before word n begins. An n below 1
-// counts as 1.
+// Le mot n de ligne, les mots étant séparés par des suites de blancs (les
+// tabulations font partie des mots). Le mot 1 est ce qui précède le premier
+// blanc, vide quand la ligne commence par un blanc ; vide quand la ligne finit
+// avant le début du mot n. Un n inférieur à 1 compte pour 1.
 std::string mot(std::string_view ligne, int n);
 
-// premier followed by second.
+// premier suivi de second.
 std::string concatene(std::string_view premier, std::string_view second);
 
-// The code of the character at position (1 to the length of texte) as a signed
-// 8-bit value: 0 to 127 as they are, 128 to 255 less 256 (é gives -23).
-// A position outside the text gives 0.
+// Le code du caractère numéro position (de 1 à la longueur de texte), comme
+// valeur signée sur 8 bits : 0 à 127 tels quels, 128 à 255 moins 256 (é donne
+// -23). Une position hors du texte donne 0.
 int caractereNumero(std::string_view texte, int position);

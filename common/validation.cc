@@ -26,8 +26,8 @@ int entier(const char* ligne) {
     for (const char* c = ligne; *c != '\0'; ++c)
         if (!isDigit(*c) && *c != '\n') fautes = fautes + 1;
     if (fautes == 0) {
-        // The value is compared as it grows, so that no digit string, however
-        // long, can overflow it.
+        // La valeur est comparée à mesure qu'elle grandit : aucune suite de
+        // chiffres, si longue soit-elle, ne peut la faire déborder.
         int valeur = 0;
         for (const char* c = ligne; isDigit(*c) && valeur < limiteTable; ++c)
             valeur = valeur * 10 + (*c - '0');

@@ -1,23 +1,25 @@
-// Numeric input: telling whether a typed text is a whole number, converting a
-// text to a real with a fallback, and copying a text.
+// Saisie des nombres : dire si un texte tapé est un nombre entier, convertir un
+// texte en réel avec une valeur de repli, et copier une chaîne.
 #pragma once
 
 #include "common/chaine.h"
 
-// Series 1: the real the whole text stands for (textToReal), or -999.99 when
-// the text is not entirely a valid number (the empty text included).
+// Série 1 : le réel que représente le texte entier (textToReal), ou -999.99
+// quand le texte n'est pas entièrement un nombre valide (le texte vide
+// compris).
 double VALEUR(Chaine texte);
 
-// Series 1: true when every character is a decimal digit 0 to 9; true for the
-// empty text.
+// Série 1 : vrai quand chaque caractère est un chiffre décimal de 0 à 9 ; vrai
+// pour le texte vide.
 bool ENTIER(Chaine texte);
 
-// Series 2: 1 when the line holds only decimal digits and line feeds and the
-// value of its digits is below 3276 (however many digits there are), else 0.
-// A line holding only its line feed has the value 0 and is valid; a carriage
-// return, a sign or a blank makes the line invalid.
+// Série 2 : 1 quand la ligne ne contient que des chiffres décimaux et des fins
+// de ligne et que la valeur de ses chiffres est inférieure à 3276 (quel que
+// soit leur nombre), sinon 0. Une ligne qui ne contient que sa fin de ligne a
+// la valeur 0 et est valide ; un retour chariot, un signe ou un blanc rend la
+// ligne invalide.
 int entier(const char* ligne);
 
-// Series 2: copies source and its zero byte into destination, which the caller
-// has made large enough.
+// Série 2 : copie source et son octet nul dans destination, que l'appelant a
+// fait assez grande.
 void affecterChaine(char* destination, const char* source);

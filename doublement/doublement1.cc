@@ -1,6 +1,6 @@
-// doublement1 prints the powers of two from 2^1 to 2^10, one per line, each
-// beside its exponent, by doubling a running value. Series 1: 16-bit integers,
-// every line flushed as it ends.
+// doublement1 affiche les puissances de deux de 2^1 à 2^10, une par ligne,
+// chacune à côté de son exposant, en doublant une valeur courante. Série 1 :
+// entiers sur 16 bits, chaque ligne envoyée dès qu'elle est finie.
 
 #include <cstdint>
 
@@ -10,8 +10,8 @@
 std::int16_t PUISS, I;
 
 int main() {
-    // PUISS holds 2^(I - 1) when a pass begins and is doubled before its line
-    // is written, so the first line shows 2 and the last 1024.
+    // PUISS vaut 2^(I - 1) au début d'un tour ; on la double avant d'écrire la
+    // ligne du tour : la première ligne montre donc 2 et la dernière 1024.
     PUISS = 1;
     for (I = 1; I <= 10; I++) {
         PUISS = PUISS + PUISS;

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-// Word 1 runs up to the first blank (it is empty when the line begins with
-// one); word 2 begins after the run of blanks that follows and ends in front
-// of the next blank or at the end of the line. A line that ends before word 2
-// begins has the empty key. The search for the end of word 2 looks at no more
-// than the 20 characters that count.
+// Le mot 1 va jusqu'au premier blanc (il est vide quand la ligne commence par
+// un blanc) ; le mot 2 commence après la suite de blancs qui le suit et
+// s'arrête devant le blanc suivant ou à la fin de la ligne. Une ligne qui finit
+// avant le début du mot 2 a la clé vide. La recherche de la fin du mot 2 ne
+// regarde pas plus loin que les 20 caractères qui comptent.
 std::string_view cle(std::string_view ligne) {
     if (ligne.empty()) return {};
     const char* fin = ligne.data() + ligne.size();

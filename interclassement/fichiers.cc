@@ -70,7 +70,7 @@ void ouvrirEntree(std::ifstream& fichier, const std::string& nom) {
 
 namespace {
 
-// Ends the program when the output nom leads to one of the inputs.
+// Termine le programme quand la sortie nom mène à l'une des entrées.
 void refuserEntree(const std::string& nom, const std::string& entree1, const std::string& entree2) {
     if (memeFichier(nom, entree1) || memeFichier(nom, entree2))
         echec("impossible de créer"_latin1, nom, "c'est aussi un fichier d'entrée"_latin1);
@@ -78,7 +78,7 @@ void refuserEntree(const std::string& nom, const std::string& entree1, const std
 
 }  // namespace
 
-// fopen creates a missing file with permission bits 0666 less the mask.
+// fopen crée un fichier absent avec les droits 0666 moins le masque.
 void creerSortie(std::FILE*& fichier, const std::string& nom, const std::string& entree1, const std::string& entree2) {
     refuserEntree(nom, entree1, entree2);
     fichier = std::fopen(nom.c_str(), "w");
@@ -86,9 +86,9 @@ void creerSortie(std::FILE*& fichier, const std::string& nom, const std::string&
     errno = 0;
 }
 
-// A stream would create a missing file with permission bits 0666, so the file
-// is created, or emptied, here with 0664 (less the mask); the stream then
-// opens it as it is and writes at its end.
+// Un flux créerait un fichier absent avec les droits 0666 : le fichier est donc
+// créé, ou vidé, ici avec 0664 (moins le masque) ; le flux l'ouvre ensuite tel
+// qu'il est et écrit à sa fin.
 void creerSortie(std::ofstream& fichier, const std::string& nom, const std::string& entree1,
                  const std::string& entree2) {
     refuserEntree(nom, entree1, entree2);
@@ -100,8 +100,9 @@ void creerSortie(std::ofstream& fichier, const std::string& nom, const std::stri
     errno = 0;
 }
 
-// A failed write sets the file's error flag and leaves its cause in errno;
-// closing writes out what is pending, which may fail in turn.
+// Une écriture ratée lève l'indicateur d'erreur du fichier et laisse sa cause
+// dans errno ; la fermeture écrit ce qui est en attente, ce qui peut échouer à
+// son tour.
 void fermerSortie(std::FILE* fichier, const std::string& nom) {
     const bool ecritureRatee = std::ferror(fichier) != 0;
     if (std::fclose(fichier) != 0 || ecritureRatee) echec("erreur d'écriture sur"_latin1, nom);

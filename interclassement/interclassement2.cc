@@ -1,15 +1,16 @@
-// interclassement2 merges "triFus.f1" and "triFus.f2", two files whose lines
-// are sorted by their second word, into "triFus.f3". Every written line
-// carries a tag naming its file: " (fic1) " or " (fic2) " when a comparison
-// placed it, " [fic1] " or " [fic2] " when it was copied after the other file
-// had ended. On equal keys the line of file 1 comes first; a blank line is a
-// line like the others. The program then prints how many lines it read from
-// each file and how many it wrote, each count in four characters. Series 2:
-// C standard input-output, 32-bit integers.
+// interclassement2 interclasse "triFus.f1" et "triFus.f2", deux fichiers dont
+// les lignes sont triées selon leur deuxième mot, dans "triFus.f3". Chaque
+// ligne écrite porte une étiquette qui nomme son fichier : " (fic1) " ou
+// " (fic2) " quand une comparaison l'a placée, " [fic1] " ou " [fic2] " quand
+// elle a été recopiée après la fin de l'autre fichier. À clés égales, la ligne
+// du fichier 1 passe la première ; une ligne vide est une ligne comme les
+// autres. Le programme affiche ensuite combien de lignes il a lues dans chaque
+// fichier et combien il en a écrites, chaque nombre sur quatre caractères.
+// Série 2 : entrées-sorties standard du C, entiers sur 32 bits.
 //
-// A file that cannot be opened, read, created or written ends the program
-// with a message and exit status 1, as the manual page interclassement3(1)
-// says under STATUT DE SORTIE.
+// Un fichier qu'on ne peut pas ouvrir, lire, créer ou écrire termine le
+// programme avec un message et le statut de sortie 1, comme le dit la page de
+// manuel interclassement3(1) sous STATUT DE SORTIE.
 
 #include <sys/types.h>
 
@@ -24,10 +25,10 @@
 
 const char* const nomProgramme = "interclassement2";
 
-// A line of an input file as getline leaves it: its characters at the front
-// of a buffer that getline enlarges as needed, followed there by a zero byte
-// that is not part of it. A line may hold zero bytes of its own, so it is
-// known by its length.
+// Une ligne d'un fichier d'entrée telle que getline la laisse : ses caractères
+// au début d'un tampon que getline agrandit au besoin, suivis d'un octet nul
+// qui n'en fait pas partie. Une ligne peut contenir ses propres octets nuls :
+// on la connaît donc par sa longueur.
 struct Ligne {
     char* texte = nullptr;
     std::size_t capacite = 0;
@@ -38,26 +39,28 @@ struct Ligne {
 
 std::string nomFic1, nomFic2, nomFic3;
 Ligne ligne1, ligne2;
-// The keys of ligne1 and ligne2, taken when the line is read: views into the
-// lines, which stay as they are until the next read.
+// Les clés de ligne1 et ligne2, prises à la lecture de la ligne : des vues dans
+// les lignes, qui restent telles quelles jusqu'à la lecture suivante.
 std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
 std::FILE *fic1, *fic2, *fic3;
-// The end flag of an input file: on once bonneLecture has found the end of the
-// file before any character.
+// L'indicateur de fin d'un fichier d'entrée : levé dès que bonneLecture a
+// trouvé la fin du fichier avant tout caractère.
 bool fin1, fin2;
 
-// Reads the next line of fichier (named nom) into ligne without its line end
-// and returns 1; returns 0 when the end of the file comes before any
-// character. A line is read whole whatever its length, and a last line without
-// a line end is read like the others. A read error, even in the middle of a
-// line, or no memory left for the line ends the program; the C library then
-// writes out the lines merged so far, each written whole before this read.
+// Lit la ligne suivante de fichier (nommé nom) dans ligne, sans sa fin de
+// ligne, et rend 1 ; rend 0 quand la fin du fichier arrive avant tout
+// caractère. Une ligne est lue en entier quelle que soit sa longueur, et une
+// dernière ligne sans fin de ligne est lue comme les autres. Une erreur de
+// lecture, même au milieu d'une ligne, ou le manque de mémoire pour la ligne
+// termine le programme ; la bibliothèque C écrit alors les lignes déjà
+// interclassées, chacune écrite en entier avant cette lecture.
 //
-// getline gives -1 at the end of the file, and also when reading fails or no
-// memory is left for the line: only at the end of the file is the file's end
-// flag on. A read that fails after some characters gives them as a line, with
-// the file's error flag on; the line is cut, so it is not taken.
+// getline rend -1 à la fin du fichier, mais aussi quand la lecture échoue ou
+// que la mémoire manque pour la ligne : seule la fin du fichier lève son
+// indicateur de fin. Une lecture qui échoue après quelques caractères les donne
+// comme une ligne, avec l'indicateur d'erreur du fichier levé ; cette ligne est
+// coupée, on ne la prend donc pas.
 int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
     const ssize_t lus = ::getline(&ligne.texte, &ligne.capacite, fichier);
     if (std::ferror(fichier) || (lus < 0 && !std::feof(fichier))) echec("erreur de lecture sur", nom);
@@ -67,15 +70,15 @@ int bonneLecture(Ligne& ligne, std::FILE* fichier, const std::string& nom) {
     return 1;
 }
 
-// True when key a sorts after key b. Keys compare by the unsigned codes of
-// their characters, so upper-case letters come before lower-case ones and
-// accented letters after both, and a key that is a beginning of the other is
-// the smaller.
+// Vrai quand la clé a se classe après la clé b. Les clés se comparent selon les
+// codes non signés de leurs caractères : les majuscules passent donc avant les
+// minuscules, les lettres accentuées après les deux, et une clé qui est le
+// début de l'autre est la plus petite.
 bool apres(std::string_view a, std::string_view b) { return a > b; }
 
-// Writes etiquette, ligne and a line end to the output file, byte for byte, a
-// zero byte included. A failed write sets the file's error flag, which the
-// program looks at when it closes the file.
+// Écrit etiquette, ligne et une fin de ligne dans le fichier de sortie, octet
+// par octet, octet nul compris. Une écriture ratée lève l'indicateur d'erreur
+// du fichier, que le programme consulte en fermant le fichier.
 void ecrireLigne(const char* etiquette, const Ligne& ligne) {
     std::fputs(etiquette, fic3);
     std::fwrite(ligne.texte, 1, ligne.longueur, fic3);
@@ -111,13 +114,14 @@ int main() {
         fin2 = true;
     }
 
-    // Each file is sorted, so its current line has the smallest key of the
-    // lines it has left, and the smaller of the two current keys is the
-    // smallest of all the lines not yet written. Writing that line and moving
-    // on in its file keeps the output sorted. When one file ends, the lines
-    // left in the other have keys no smaller than any line written, so they
-    // are copied in their order. The key of a line is taken once, when the
-    // line is read: its first 20 characters, all that the comparison needs.
+    // Chaque fichier est trié : sa ligne courante a la plus petite clé des
+    // lignes qui lui restent, et la plus petite des deux clés courantes est la
+    // plus petite de toutes les lignes non encore écrites. Écrire cette ligne
+    // et avancer dans son fichier garde la sortie triée. Quand un fichier est
+    // fini, les lignes qui restent dans l'autre ont des clés au moins aussi
+    // grandes que celle de toute ligne écrite : elles sont recopiées dans leur
+    // ordre. La clé d'une ligne est prise une seule fois, à sa lecture : ses 20
+    // premiers caractères, tout ce dont la comparaison a besoin.
     while (!fin1 && !fin2) {
         if (apres(mot1, mot2)) {
             ecrireLigne(" (fic2) ", ligne2);

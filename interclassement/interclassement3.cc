@@ -1,15 +1,17 @@
-// interclassement3 merges "triFus.f1" and "triFus.f2", two files whose lines
-// are sorted by their second word, into "triFus.f3". Every written line
-// carries a tag naming its file: " (fic1) " or " (fic2) " when a comparison
-// placed it, " [fic1] " or " [fic2] " when it was copied after the other file
-// had ended. On equal keys the line of file 2 comes first; blank lines are
-// neither counted nor written. The program then prints how many lines it read
-// from each file and how many it wrote. Series 3: the files and the console
-// are C++ streams, and each console line is flushed as it ends.
+// interclassement3 interclasse "triFus.f1" et "triFus.f2", deux fichiers dont
+// les lignes sont triées selon leur deuxième mot, dans "triFus.f3". Chaque
+// ligne écrite porte une étiquette qui nomme son fichier : " (fic1) " ou
+// " (fic2) " quand une comparaison l'a placée, " [fic1] " ou " [fic2] " quand
+// elle a été recopiée après la fin de l'autre fichier. À clés égales, la ligne
+// du fichier 2 passe la première ; les lignes vides ne sont ni comptées ni
+// écrites. Le programme affiche ensuite combien de lignes il a lues dans chaque
+// fichier et combien il en a écrites. Série 3 : les fichiers et la console sont
+// des flux C++, et chaque ligne de la console est envoyée dès qu'elle est
+// finie.
 //
-// A file that cannot be opened, read, created or written ends the program
-// with a message and exit status 1, as the manual page interclassement3(1)
-// says under STATUT DE SORTIE.
+// Un fichier qu'on ne peut pas ouvrir, lire, créer ou écrire termine le
+// programme avec un message et le statut de sortie 1, comme le dit la page de
+// manuel interclassement3(1) sous STATUT DE SORTIE.
 
 #include <cerrno>
 #include <fstream>
@@ -25,25 +27,27 @@ const char* const nomProgramme = "interclassement3";
 
 std::string nomFic1, nomFic2, nomFic3;
 std::string ligne1, ligne2;
-// The keys of ligne1 and ligne2, taken when the line is read: views into the
-// lines, which stay as they are until the next read.
+// Les clés de ligne1 et ligne2, prises à la lecture de la ligne : des vues dans
+// les lignes, qui restent telles quelles jusqu'à la lecture suivante.
 std::string_view mot1, mot2;
 int nbl1, nbl2, nbl3;
-// The end flag of an input file: on once a read has found the end of the file
-// before any character.
+// L'indicateur de fin d'un fichier d'entrée : levé dès qu'une lecture a trouvé
+// la fin du fichier avant tout caractère.
 bool fin1, fin2;
 
-// Reads the next line of fichier (named nom) into ligne, without its line end,
-// whatever its length, and returns true; a last line without a line end is
-// read like the others. When the end of the file comes before any character,
-// ligne becomes empty and the result is false. A read error, even in the
-// middle of a line, or no memory left for the line ends the program. The
-// lines written to sortie so far are then handed to the file: each was
-// written whole before this read, so the file ends with a whole line.
+// Lit la ligne suivante de fichier (nommé nom) dans ligne, sans sa fin de
+// ligne, quelle que soit sa longueur, et rend true ; une dernière ligne sans
+// fin de ligne est lue comme les autres. Quand la fin du fichier arrive avant
+// tout caractère, ligne devient vide et le résultat est false. Une erreur de
+// lecture, même au milieu d'une ligne, ou le manque de mémoire pour la ligne
+// termine le programme. Les lignes écrites jusque-là dans sortie sont alors
+// remises au fichier : chacune a été écrite en entier avant cette lecture, donc
+// le fichier se termine par une ligne entière.
 //
-// std::getline marks the stream bad when reading fails or no memory is left
-// for the line, and only failed at the end of the file; a call made once the
-// end has been reached leaves ligne as it was, so it is emptied here.
+// std::getline met le flux en état bad quand la lecture échoue ou que la
+// mémoire manque pour la ligne, et seulement en état fail à la fin du fichier ;
+// un appel fait une fois la fin atteinte laisse ligne telle quelle : on la vide
+// donc ici.
 bool lireLigne(std::ifstream& fichier, const std::string& nom, std::string& ligne, std::ofstream& sortie) {
     if (std::getline(fichier, ligne)) return true;
     if (fichier.bad()) {
@@ -55,16 +59,16 @@ bool lireLigne(std::ifstream& fichier, const std::string& nom, std::string& lign
     return false;
 }
 
-// Writes etiquette, ligne and a line end to the output file, byte for byte, a
-// zero byte included.
+// Écrit etiquette, ligne et une fin de ligne dans le fichier de sortie, octet
+// par octet, octet nul compris.
 void ecrireLigne(std::ofstream& fichier, const char* etiquette, const std::string& ligne) {
     fichier << etiquette << ligne << '\n';
 }
 
-// True when key a sorts before key b. Keys compare by the unsigned codes of
-// their characters, so upper-case letters come before lower-case ones and
-// accented letters after both, and a key that is a beginning of the other is
-// the smaller.
+// Vrai quand la clé a se classe avant la clé b. Les clés se comparent selon les
+// codes non signés de leurs caractères : les majuscules passent donc avant les
+// minuscules, les lettres accentuées après les deux, et une clé qui est le
+// début de l'autre est la plus petite.
 bool avant(std::string_view a, std::string_view b) { return a < b; }
 
 int main() {
@@ -88,13 +92,14 @@ int main() {
     if (ligne2.length() > 0) nbl2++;
     mot2 = cle(ligne2);
 
-    // Each file is sorted, so its current line has the smallest key of the
-    // lines it has left, and the smaller of the two current keys is the
-    // smallest of all the lines not yet written. Writing that line and moving
-    // on in its file keeps the output sorted. When one file ends, the lines
-    // left in the other have keys no smaller than any line written, so they
-    // are copied in their order. The key of a line is taken once, when the
-    // line is read: its first 20 characters, all that the comparison needs.
+    // Chaque fichier est trié : sa ligne courante a la plus petite clé des
+    // lignes qui lui restent, et la plus petite des deux clés courantes est la
+    // plus petite de toutes les lignes non encore écrites. Écrire cette ligne
+    // et avancer dans son fichier garde la sortie triée. Quand un fichier est
+    // fini, les lignes qui restent dans l'autre ont des clés au moins aussi
+    // grandes que celle de toute ligne écrite : elles sont recopiées dans leur
+    // ordre. La clé d'une ligne est prise une seule fois, à sa lecture : ses 20
+    // premiers caractères, tout ce dont la comparaison a besoin.
     while (!fin1 && !fin2) {
         if (avant(mot1, mot2)) {
             if (ligne1.length() > 0) {

@@ -1,10 +1,10 @@
-// monnaie1 converts an amount of French francs into euros at the fixed rate
-// and prints the exact result and the result rounded to a whole number of
-// euros. The amount is the first command-line argument when there is one;
-// otherwise the program asks for it. An argument that is not a number counts
-// as -999.99; a typed amount that is not a number ends the program with
-// run-time error 106. Series 1: double reals, a 16-bit rounded amount, every
-// line flushed as it ends.
+// monnaie1 convertit en euros une somme en francs, au taux fixe, et affiche le
+// résultat exact et le résultat arrondi à un nombre entier d'euros. La somme
+// est le premier argument de la ligne de commande quand il y en a un ; sinon le
+// programme la demande. Un argument qui n'est pas un nombre compte pour
+// -999.99 ; une somme tapée qui n'est pas un nombre termine le programme par
+// l'erreur d'exécution 106. Série 1 : réels en double précision, un montant
+// arrondi sur 16 bits, chaque ligne envoyée dès qu'elle est finie.
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@
 #include "common/format.h"
 #include "common/validation.h"
 
-// Francs for one euro.
+// Francs pour un euro.
 constexpr double TAUX = 6.55957;
 
 double MNTF, MNTE;
@@ -34,9 +34,10 @@ int main() {
     MNTE = extended::divide(MNTF, TAUX);
     writeLine(MNTF, " Francs font "_latin1, MNTE, " euros."_latin1);
 
-    // Truncating after adding one half rounds a positive amount to the
-    // nearest whole number; a negative one comes out one closer to zero when
-    // its fraction is above one half. Only the low 16 bits are kept.
+    // Tronquer après avoir ajouté une demie arrondit un montant positif à
+    // l'entier le plus proche ; un montant négatif inférieur à -0,5 sort une
+    // unité plus près de zéro (-1,3 donne 0 et -1,7 donne -1). Seuls les 16
+    // bits de poids faible sont gardés.
     MNTA = static_cast<std::int16_t>(truncReal(extended::add(MNTE, 0.5)));
     writeLine(" et si on arrondit : "_latin1, FORMAT(MNTA, 4), " euros."_latin1);
 }

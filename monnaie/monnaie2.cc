@@ -1,15 +1,15 @@
-// monnaie2 converts an amount of French francs into euros at the fixed rate
-// and prints the exact result and the result rounded to a whole number of
-// euros. The amount is the first command-line argument when there is one;
-// otherwise the program asks for it. Nothing is ever rejected: a text is read
-// as far as it forms a number, and one with no number at its start counts as
-// 0. Series 2: single-precision reals, output through the buffered standard
-// output.
+// monnaie2 convertit en euros une somme en francs, au taux fixe, et affiche le
+// résultat exact et le résultat arrondi à un nombre entier d'euros. La somme
+// est le premier argument de la ligne de commande quand il y en a un ; sinon le
+// programme la demande. Rien n'est jamais refusé : un texte est lu tant qu'il
+// forme un nombre, et un texte qui ne commence pas par un nombre compte pour 0.
+// Série 2 : réels en simple précision, écriture dans la sortie standard
+// tamponnée.
 //
-// An amount beyond the single-precision range ('1e400', '1e39') becomes an
-// infinity, as single-precision arithmetic makes it, and 'inf' or 'nan' are
-// taken as they are: the lines then read 'inf', '-inf' or 'nan' where the
-// numbers would stand.
+// Une somme au-delà du domaine de la simple précision ('1e400', '1e39') devient
+// un infini, comme le fait le calcul en simple précision, et 'inf' ou 'nan'
+// sont pris tels quels : les lignes montrent alors 'inf', '-inf' ou 'nan' à la
+// place des nombres.
 
 #include <cmath>
 #include <cstdio>
@@ -18,31 +18,31 @@
 #include "common/console/extended.h"
 #include "common/format.h"
 
-// One line of standard input, at most 129 bytes of it (a longer line leaves
-// its rest unread), read as far as it forms a number. 0 when the line holds no
-// number and when the input has ended before any byte.
+// Une ligne de l'entrée standard, au plus 129 octets (le reste d'une ligne plus
+// longue n'est pas lu), lue tant qu'elle forme un nombre. 0 quand la ligne ne
+// contient pas de nombre et quand l'entrée s'est terminée avant tout octet.
 float lireReel() {
     char ligne[130];
     if (std::fgets(ligne, sizeof ligne, stdin) == nullptr) return 0;
     return extended::toSingle(std::strtod(ligne, nullptr));
 }
 
-// The command-line word at indice; 1 is the first argument.
+// Le mot de la ligne de commande à la place indice ; 1 est le premier argument.
 const char* parametre(char** mots, int indice) {
     return mots[indice];
 }
 
-// reel in fixed notation with six decimals, no blank around it:
-// 100.1 is written 100.099998. Zero is not negative and has no sign ("-0"
-// gives 0.000000); a negative amount too small for six decimals keeps its
-// "-" (-0.0000001 gives -0.000000).
+// reel en notation fixe avec six décimales, sans blanc autour : 100.1 s'écrit
+// 100.099998. Zéro n'est pas négatif et n'a pas de signe ("-0" donne
+// 0.000000) ; un montant négatif trop petit pour six décimales garde son "-"
+// (-0.0000001 donne -0.000000).
 void ecrireReel(float reel) {
-    if (reel == 0) reel = 0;  // minus zero becomes zero
+    if (reel == 0) reel = 0;  // moins zéro devient zéro
     std::printf("%f", static_cast<double>(reel));
 }
 
 int main(int argc, char** argv) {
-    const double taux = 6.55957;  // francs for one euro
+    const double taux = 6.55957;  // francs pour un euro
     float francs, euros, arrondi;
 
     if (argc < 2) {
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
         francs = extended::toSingle(std::strtod(parametre(argv, 1), nullptr));
     }
 
-    // The quotient is taken with a 64-bit significand and only then rounded
-    // to single precision; so is the sum below, rounded to double before the
-    // floor.
+    // Le quotient est calculé avec une mantisse de 64 bits, et seulement
+    // ensuite arrondi en simple précision ; de même pour la somme plus bas,
+    // arrondie en double avant l'appel de floor.
     euros = extended::divideToSingle(francs, taux);
     ecrireReel(francs);
     std::fputs("  Francs font ", stdout);

@@ -1,10 +1,11 @@
-// motif2 looks for the first occurrence of the pattern "STING" in the text
-// "A STRING SEARCHING EXAMPLE CONSISTING OF..." by brute force, trying every
-// start position from left to right. It prints where the pattern was seen (or
-// that it was not), then a table with one row per character of the text: the
-// position, the code and the character of the pattern, and the code and the
-// character of the text. Codes are signed 8-bit values, so accented letters
-// would show negative. Series 2: 32-bit integers, buffered standard output.
+// motif2 cherche la première apparition du motif "STING" dans le texte
+// "A STRING SEARCHING EXAMPLE CONSISTING OF..." par la recherche brute, en
+// essayant chaque position de départ de gauche à droite. Il affiche où le motif
+// a été vu (ou qu'il ne l'a pas été), puis un tableau d'une ligne par caractère
+// du texte : la position, le code et le caractère du motif, puis le code et le
+// caractère du texte. Les codes sont des valeurs signées sur 8 bits : les
+// lettres accentuées sortiraient négatives. Série 2 : entiers sur 32 bits,
+// écriture dans la sortie standard tamponnée.
 
 #include <cstdio>
 #include <string>

@@ -1,12 +1,13 @@
 #include "motif/recherche.h"
 
-// Every start position of the text is tried from left to right; i runs over
-// the text and j over the pattern. While the characters agree both move on.
-// At a mismatch the attempt that began at i - j + 1 has failed, so the next
-// one begins a single position further, at i - j + 2, with j back at 1: no
-// start position is skipped, and the first one that succeeds is the first
-// occurrence. The search ends with j > M when the pattern has matched whole,
-// from position i - M, or with i > N when the text has run out.
+// Chaque position de départ dans le texte est essayée de gauche à droite ; i
+// parcourt le texte et j le motif. Tant que les caractères coïncident, les deux
+// avancent. Au premier désaccord, l'essai commencé en i - j + 1 a échoué : le
+// suivant commence une seule position plus loin, en i - j + 2, avec j ramené
+// à 1. Aucune position de départ n'est sautée, et la première qui réussit est
+// la première apparition. La recherche s'arrête avec j > M quand tout le motif
+// a coïncidé, à partir de la position i - M, ou avec i > N quand le texte est
+// épuisé.
 int recherche(const int tabP[], int M, const int tabA[], int N) {
     int i = 1;
     int j = 1;

@@ -1,10 +1,10 @@
-// The brute-force search of motif2, apart so that it can be tried on other
-// data than the program's fixed pattern and text.
+// La recherche brute de motif2, à part pour pouvoir l'essayer sur d'autres
+// données que le motif et le texte fixes du programme.
 #pragma once
 
-// The position in the text (1 to N) where the first occurrence of the pattern
-// begins, or 0 when the pattern does not occur. tabP[1..M] and tabA[1..N] hold
-// the character codes of the pattern and of the text; entry 0 of each is not
-// used. An empty pattern (M = 0) is found at position 1; a pattern longer than
-// the text is never found.
+// La position dans le texte (1 à N) où commence la première apparition du
+// motif, ou 0 quand le motif n'apparaît pas. tabP[1..M] et tabA[1..N]
+// contiennent les codes des caractères du motif et du texte ; la case 0 de
+// chacun ne sert pas. Un motif vide (M = 0) est trouvé en position 1 ; un motif
+// plus long que le texte n'est jamais trouvé.
 int recherche(const int tabP[], int M, const int tabA[], int N);

@@ -1,7 +1,8 @@
-// plusGrand2 fills an array with fifteen random integers from 10 to 20, finds
-// in a single pass the greatest of them and how many times it occurs, prints
-// both, and lists the array so that the user can check them. Series 2: 32-bit
-// integers, output through the buffered standard output.
+// plusGrand2 remplit un tableau de quinze entiers tirés au hasard entre 10
+// et 20, trouve en un seul passage le plus grand d'entre eux et combien de fois
+// il apparaît, affiche les deux, puis le tableau pour que l'utilisateur puisse
+// vérifier. Série 2 : entiers sur 32 bits, écriture dans la sortie standard
+// tamponnée.
 
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +23,11 @@ int main() {
     NBELT = 15;
     for (INDB = 1; INDB <= NBELT; INDB++) MONT[INDB] = entierAuHasard(10, 20);
 
-    // One pass: VALMAX is the greatest of the elements seen so far and NBMAX
-    // how often it occurs among them. Starting from the last element makes
-    // that true before the loop with one element seen, so the loop examines
-    // only the others. A greater element starts the count afresh, because no
-    // element seen before it equals it; an equal one adds to the count.
+    // Un seul passage : VALMAX est le plus grand des éléments vus jusqu'ici et
+    // NBMAX son nombre d'apparitions parmi eux. Partir du dernier élément rend
+    // cela vrai avant la boucle, avec un élément vu : la boucle n'examine donc
+    // que les autres. Un élément plus grand recommence le compte, car aucun
+    // élément vu avant lui ne lui est égal ; un élément égal l'augmente.
     VALMAX = MONT[NBELT];
     NBMAX = 1;
     for (INDB = 1; INDB <= NBELT - 1; INDB++) {

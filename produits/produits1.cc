@@ -1,7 +1,9 @@
-// produits1 asks for a whole number until the line typed holds digits only,
-// echoes the line, and prints the multiplication table of the number for the
-// multipliers 1 to 10. Series 1: 16-bit integers, so a number or a product
-// beyond 16 bits wraps around; every prompt and line is flushed as written.
+// produits1 demande un nombre entier jusqu'à ce que la ligne tapée ne contienne
+// que des chiffres, répète la ligne, et affiche la table de multiplication du
+// nombre pour les multiplicateurs 1 à 10. Série 1 : entiers sur 16 bits, donc
+// un nombre ou un produit qui dépasse 16 bits repart de l'autre bout de
+// l'intervalle ; chaque invite et chaque ligne est envoyée dès qu'elle est
+// écrite.
 
 #include <cstdint>
 
@@ -27,9 +29,9 @@ int main() {
     }
     writeLine(" le nombre est "_latin1, CHNBCHOISI);
 
-    // Only the low 16 bits of the truncated value are kept: 40000 becomes
-    // -25536, 65536 becomes 0. The empty line is no number, and VALEUR's
-    // -999.99 gives the table of -999.
+    // Seuls les 16 bits de poids faible de la valeur tronquée sont gardés :
+    // 40000 devient -25536, 65536 devient 0. La ligne vide n'est pas un nombre,
+    // et le -999.99 de VALEUR donne la table de -999.
     NBCHOISI = static_cast<std::int16_t>(truncReal(VALEUR(CHNBCHOISI)));
 
     writeLine(" Table de "_latin1, NBCHOISI);

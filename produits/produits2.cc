@@ -1,9 +1,10 @@
-// produits2 asks for a whole number below 3276 until the line typed is one,
-// and prints the multiplication table of the number for the multipliers 1 to
-// 10. Series 2: 32-bit integers, C stdio. A line is read 249 characters at a
-// time: the rest of a longer line is judged as a line of its own. When the
-// input ends before an acceptable line, the program ends the open prompt line
-// and stops with exit status 1, without a table.
+// produits2 demande un nombre entier inférieur à 3276 jusqu'à ce que la ligne
+// tapée en soit un, et affiche la table de multiplication du nombre pour les
+// multiplicateurs 1 à 10. Série 2 : entiers sur 32 bits, entrées-sorties
+// standard du C. Une ligne est lue par morceaux de 249 caractères : le reste
+// d'une ligne plus longue est jugé comme une ligne à part. Quand l'entrée se
+// termine avant une ligne acceptable, le programme termine la ligne de l'invite
+// ouverte et s'arrête avec le statut de sortie 1, sans table.
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,9 @@ int main() {
         return 1;
     }
 
-    // The line holds digits only (and perhaps its line feed), with a value
-    // below 3276, so the conversion cannot overflow; no digit at all gives 0.
+    // La ligne ne contient que des chiffres (et peut-être sa fin de ligne),
+    // pour une valeur inférieure à 3276 : la conversion ne peut donc pas
+    // déborder ; aucun chiffre du tout donne 0.
     nombre = static_cast<int>(std::strtol(ligne, nullptr, 10));
 
     std::fputs(" Table de ", stdout);

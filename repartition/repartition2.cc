@@ -1,7 +1,7 @@
-// repartition2 lays six fixed tasks on three identical machines with
-// McNaughton's wrap-around rule and prints the task table, the computed
-// minimal duration and the portions each machine receives. Series 2: 32-bit
-// integers, output through the buffered standard output.
+// repartition2 répartit six tâches fixes sur trois machines identiques selon la
+// règle de McNaughton (l'enroulement) et affiche le tableau des tâches, la
+// durée minimale calculée et les morceaux de tâches que reçoit chaque machine.
+// Série 2 : entiers sur 32 bits, écriture dans la sortie standard tamponnée.
 
 #include <cstdio>
 
@@ -34,16 +34,18 @@ int main() {
         if (INDTACHE == 1 || DUREECOUR > DUREEMAX) DUREEMAX = DUREECOUR;
     }
 
-    // No machine can finish before the average load, nor before the longest
-    // task: the larger of the two is the bound every machine is filled up to.
+    // Aucune machine ne peut finir avant la charge moyenne, ni avant la tâche
+    // la plus longue : la plus grande des deux est la borne jusqu'où chaque
+    // machine est remplie.
     DUREEMIN = maxEntier(SOMDUREE / NBMACHINES, DUREEMAX);
 
-    // Wrap-around: the tasks are laid end to end on machine 1, then 2, and so
-    // on. A task that crosses the bound is cut there; its rest opens the next
-    // machine. No task is longer than the bound, so the rest is shorter than
-    // it, a task is cut at most once, and never runs on two machines at once:
-    // its second portion, at the start of the next machine, ends before its
-    // first portion, at the end of this one, begins.
+    // Enroulement : les tâches sont posées bout à bout sur la machine 1, puis
+    // la 2, et ainsi de suite. Une tâche qui dépasse la borne y est coupée ;
+    // son reste ouvre la machine suivante. Aucune tâche n'est plus longue que
+    // la borne, donc le reste est plus court qu'elle : une tâche est coupée au
+    // plus une fois, et ne tourne jamais sur deux machines en même temps : son
+    // second morceau, au début de la machine suivante, finit avant que son
+    // premier morceau, à la fin de celle-ci, ne commence.
     TEMPSPRIS = 0;
     MACHINECOUR = 1;
     for (INDTACHE = 1; INDTACHE <= NBTACHES; INDTACHE++) {

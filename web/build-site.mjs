@@ -22,6 +22,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
+import { writeCompilerPart } from "./compiler-part.mjs";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -163,6 +164,15 @@ ${boxes.join("\n")}
 </section>`;
 }
 
+// "Modifier", and the original text of the sources it lets the student
+// change (site/modifier.js): the program's own files, not those of common/.
+function modifyControl(program) {
+  const texts = Object.fromEntries(program.sources.map((file) => [file, fs.readFileSync(path.join(root, file), "utf8")]));
+  return `<button id="modify" type="button">Modifier</button>
+<p class="hint">« Modifier » rend modifiables les fichiers de l'exercice (pas ceux de common/) ; « Lancer » compile alors le programme modifié dans cette page, sans réseau.</p>
+<script type="application/json" id="original-sources">${JSON.stringify(texts).replace(/</g, "\\u003c")}</script>`;
+}
+
 function programPage(program, exercise) {
   const argument = takesArgument.has(program.directory);
   const sources = [
@@ -211,6 +221,7 @@ ${argument ? `<p id="arguments-hint" class="hint">La somme en francs, donnée au
 ${mergesFiles.has(program.directory) ? filesSection() + "\n" : ""}</div>
 <section class="sources" aria-label="Code source" tabindex="0">
 <h2>Code source</h2>
+${modifyControl(program)}
 <p class="hint">En pas à pas, cliquez sur le numéro d'une ligne pour que « Continuer » s'y arrête. Au clavier, les flèches passent d'un numéro à l'autre, Entrée marque la ligne.</p>
 ${sources}
 </section>
@@ -325,8 +336,24 @@ await esbuild.build({
   outfile: path.join(site, "site/exercices.js"),
   logLevel: "warning",
 });
+// The editor of "Modifier", loaded when the student first chooses it.
+await esbuild.build({
+  entryPoints: [path.join(web, "site/editor.js")],
+  bundle: true,
+  format: "iife",
+  minify: true,
+  target: "es2020",
+  legalComments: "none",
+  outfile: path.join(site, "site/editeur.js"),
+  logLevel: "warning",
+});
+await writeCompilerPart(site, wasmBuild);
 const licences = [
   ["@xterm/xterm", "LICENSE"],
+  ...["view", "state", "language", "commands", "lang-cpp", "lint", "search", "autocomplete"].map((name) => [`@codemirror/${name}`, "LICENSE"]),
+  ...["@lezer/common", "@lezer/lr", "@lezer/cpp", "@lezer/highlight", "crelt", "style-mod", "w3c-keyname", "@marijn/find-cluster-break"].map(
+    (name) => [name, "LICENSE"],
+  ),
   ["@bjorn3/browser_wasi_shim", "LICENSE-MIT"],
   ["@bjorn3/browser_wasi_shim", "LICENSE-APACHE"],
 ]

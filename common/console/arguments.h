@@ -1,11 +1,12 @@
-// The series-1 command line: the words after the program name.
+// La ligne de commande de la série 1 : les mots qui suivent le nom du
+// programme.
 #pragma once
 
 #include "common/chaine.h"
 
-// How many words follow the program name.
+// Combien de mots suivent le nom du programme.
 int argumentCount();
 
-// Word i (from 1), cut to its first 254 characters; the empty text when there
-// are fewer than i words.
+// Le mot i (à partir de 1), coupé à ses 254 premiers caractères ; la chaîne
+// vide quand il y a moins de i mots.
 Chaine argumentText(int i);

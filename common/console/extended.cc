@@ -4,25 +4,27 @@
 #include <cstdint>
 #include <utility>
 
-// How the rule is computed. A double is taken apart into sign, exponent and
-// significand, and held exactly in the extended form used here: a 64-bit
-// significand whose top bit is the integer bit, and an exponent in an int. The
-// 80-bit format's exponent has 15 bits, and no operation on two doubles
-// overflows or underflows it, so its range never shows and an int stands in
-// for it. Each operation then forms its exact result in 128 bits from the
-// significands, with integers only: the sum by aligning the smaller operand,
-// the product from four 32-bit partial products, the quotient by long division
-// one bit at a time. Bits that fall off the 128 are only ever known as
-// "something nonzero", so they are folded into the lowest bit (the sticky
-// bit); that bit lies so far below the 64th that it can still tip a rounding
-// which would otherwise be an exact tie, and nothing else. The exact result is
-// rounded once to 64 bits, to nearest with ties to even, and the extended
-// value is rounded a second time to the destination format, double or single,
-// again to nearest with ties to even. Rounding twice is the point: it is what
-// the 80-bit unit does, and in rare cases it gives another last bit than a
-// single rounding to double would. A value below the normal range of the
-// destination is rounded at the precision its subnormal form has left; one
-// beyond its range becomes an infinity.
+// Comment la règle est calculée. Un double est décomposé en signe, exposant et
+// mantisse, et tenu exactement dans la forme étendue utilisée ici : une
+// mantisse de 64 bits dont le bit de poids fort est le bit entier, et un
+// exposant dans un int. L'exposant du format sur 80 bits a 15 bits, et aucune
+// opération sur deux doubles ne le fait déborder ni par le haut ni par le bas :
+// son domaine ne se voit jamais, et un int en tient lieu. Chaque opération
+// forme ensuite son résultat exact sur 128 bits à partir des mantisses, avec
+// des entiers seulement : la somme en alignant le plus petit opérande, le
+// produit à partir de quatre produits partiels de 32 bits, le quotient par
+// division posée, un bit à la fois. Des bits qui tombent hors des 128, on ne
+// sait jamais que « quelque chose de non nul » : ils sont donc repliés dans le
+// bit le plus bas (le bit collant) ; ce bit est si loin sous le 64e qu'il peut
+// encore faire pencher un arrondi qui serait sinon une égalité exacte, et rien
+// d'autre. Le résultat exact est arrondi une fois sur 64 bits, au plus proche,
+// à égalité vers le pair, et la valeur étendue est arrondie une seconde fois au
+// format de destination, double ou simple, là encore au plus proche, à égalité
+// vers le pair. Arrondir deux fois est le but : c'est ce que fait l'unité sur
+// 80 bits, et dans de rares cas cela donne un autre dernier bit qu'un seul
+// arrondi en double. Une valeur sous le domaine normal de la destination est
+// arrondie à la précision qui reste à sa forme sous-normale ; une valeur
+// au-delà de son domaine devient un infini.
 
 namespace {
 
@@ -33,9 +35,9 @@ constexpr uint64_t quietBit = uint64_t{1} << 62;
 
 enum class Kind { zero, number, infinity, nan };
 
-// A value of the extended form. For a number, significand has its top bit set
-// and the value is significand * 2^(exponent - 63). For a NaN, significand
-// holds the integer bit, the quiet bit and the payload.
+// Une valeur de la forme étendue. Pour un nombre, significand a son bit de
+// poids fort à 1 et la valeur est significand * 2^(exponent - 63). Pour un NaN,
+// significand contient le bit entier, le bit silencieux et la charge utile.
 struct Extended {
     Kind kind;
     bool negative;
@@ -62,8 +64,8 @@ Extended fromDouble(double x) {
     return {Kind::number, negative, biased - 1023, topBit | fraction << 11};
 }
 
-// value rounded to nearest, ties to even, after dropping its `count` low bits
-// (count from 1 up).
+// value arrondi au plus proche, à égalité vers le pair, après avoir laissé
+// tomber ses `count` bits de poids faible (count à partir de 1).
 uint64_t shiftRounded(uint64_t value, int count) {
     if (count > 64) return 0;
     const uint64_t kept = count == 64 ? 0 : value >> count;
@@ -72,8 +74,8 @@ uint64_t shiftRounded(uint64_t value, int count) {
     return kept + (rest > half || (rest == half && (kept & 1) != 0));
 }
 
-// The bits of x in a binary interchange format with `digits` significand bits
-// (the integer bit included) and `exponentBits` exponent bits.
+// Les bits de x dans un format binaire d'échange à `digits` bits de mantisse
+// (bit entier compris) et `exponentBits` bits d'exposant.
 uint64_t encode(const Extended& x, int digits, int exponentBits) {
     const int fractionBits = digits - 1;
     const int bias = (1 << (exponentBits - 1)) - 1;
@@ -89,17 +91,18 @@ uint64_t encode(const Extended& x, int digits, int exponentBits) {
     case Kind::number:
         break;
     }
-    // A number below the normal range keeps fewer bits, as many as reach down
-    // to the last bit of the smallest subnormal.
+    // Un nombre sous le domaine normal garde moins de bits, autant qu'il en
+    // faut pour descendre jusqu'au dernier bit du plus petit sous-normal.
     int biased = x.exponent + bias;
     int dropped = 64 - digits;
     if (biased < 1) {
         dropped += 1 - biased;
         biased = 1;
     }
-    // The rounded significand carries the integer bit, which adds one to the
-    // exponent field; a carry out of the rounding, from a subnormal into the
-    // normal range or into the next binade, lands there the same way.
+    // La mantisse arrondie porte le bit entier, qui ajoute un au champ
+    // d'exposant ; une retenue sortie de l'arrondi, d'un sous-normal vers le
+    // domaine normal ou vers la puissance de deux suivante, y arrive de la même
+    // façon.
     const uint64_t bits = (uint64_t(biased - 1) << fractionBits) + shiftRounded(x.significand, dropped);
     return bits >= infinity ? sign | infinity : sign | bits;
 }
@@ -110,9 +113,9 @@ float toFloat(const Extended& x) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(encode(x, 24, 8)));
 }
 
-// The exact value (high:low) * 2^(exponent - 127) rounded to 64 bits; low's
-// lowest bit may be a sticky bit. A zero result is +0: exact cancellation
-// gives +0 when rounding to nearest.
+// La valeur exacte (high:low) * 2^(exponent - 127) arrondie sur 64 bits ; le
+// bit le plus bas de low peut être un bit collant. Un résultat nul est +0 : une
+// annulation exacte donne +0 en arrondi au plus proche.
 Extended rounded(bool negative, int exponent, uint64_t high, uint64_t low) {
     if (high == 0 && low == 0) return {Kind::zero, false, 0, 0};
     if (high == 0) {
@@ -133,7 +136,7 @@ Extended rounded(bool negative, int exponent, uint64_t high, uint64_t low) {
     return {Kind::number, negative, exponent, high};
 }
 
-// The NaN an operation with a NaN operand yields.
+// Le NaN que rend une opération dont un opérande est un NaN.
 Extended propagatedNaN(const Extended& a, const Extended& b) {
     if (b.kind != Kind::nan) return a;
     if (a.kind != Kind::nan) return b;
@@ -150,8 +153,8 @@ Extended sumOf(Extended a, Extended b) {
     if (b.kind == Kind::zero) return a;
 
     if (a.exponent < b.exponent) std::swap(a, b);
-    // b's significand shifted into the 128-bit frame of a's, with what falls
-    // off the end kept as the sticky bit.
+    // La mantisse de b décalée dans le cadre de 128 bits de celle de a, ce qui
+    // tombe au bout étant gardé comme bit collant.
     const int shift = a.exponent - b.exponent;
     uint64_t high = 0, low = 0;
     if (shift == 0) {
@@ -172,13 +175,14 @@ Extended sumOf(Extended a, Extended b) {
     if (a.negative == b.negative) {
         high += a.significand;
         if (high < a.significand) {
-            // The carry out of the top: one bit more, so shift right by one.
+            // La retenue qui sort par le haut : un bit de plus, donc un
+            // décalage d'un cran vers la droite.
             low = low >> 1 | (low & 1) | high << 63;
             high = high >> 1 | topBit;
             ++exponent;
         }
     } else if (high > a.significand) {
-        // Only with equal exponents can b be the greater.
+        // b ne peut être le plus grand qu'avec des exposants égaux.
         negative = b.negative;
         high -= a.significand;
     } else {
@@ -188,7 +192,7 @@ Extended sumOf(Extended a, Extended b) {
     return rounded(negative, exponent, high, low);
 }
 
-// The 128-bit product of a and b from 32-bit halves.
+// Le produit sur 128 bits de a et b à partir de moitiés de 32 bits.
 void multiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
     const uint64_t aLow = a & 0xFFFFFFFF, aHigh = a >> 32;
     const uint64_t bLow = b & 0xFFFFFFFF, bHigh = b >> 32;
@@ -219,10 +223,10 @@ Extended quotientOf(const Extended& a, const Extended& b) {
     if (b.kind == Kind::zero) return a.kind == Kind::zero ? defaultNaN : Extended{Kind::infinity, negative, 0, 0};
     if (a.kind == Kind::zero) return {Kind::zero, negative, 0, 0};
 
-    // Long division of the significands, one quotient bit per step; the
-    // remainder is kept below the divisor, and `carry` holds the bit that
-    // doubling it pushes out of 64 bits. Starting from twice the dividend when
-    // it is the smaller makes the first quotient bit a 1.
+    // Division posée des mantisses, un bit du quotient par pas ; le reste est
+    // gardé sous le diviseur, et `carry` contient le bit que son doublement
+    // fait sortir des 64 bits. Partir du double du dividende quand c'est le
+    // plus petit fait du premier bit du quotient un 1.
     const uint64_t divisor = b.significand;
     uint64_t remainder = a.significand;
     bool carry = false;
@@ -253,7 +257,8 @@ namespace extended {
 double add(double a, double b) { return toDouble(sumOf(fromDouble(a), fromDouble(b))); }
 
 double subtract(double a, double b) {
-    // A NaN keeps its sign: only numbers, zeros and infinities are negated.
+    // Un NaN garde son signe : seuls les nombres, les zéros et les infinis
+    // changent de signe.
     Extended minusB = fromDouble(b);
     if (minusB.kind != Kind::nan) minusB.negative = !minusB.negative;
     return toDouble(sumOf(fromDouble(a), minusB));

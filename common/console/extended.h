@@ -1,16 +1,18 @@
-// The arithmetic rule of the series-1 reals: each operation is evaluated with a
-// 64-bit significand (the 80-bit extended format) and its result is then rounded
-// to double, to nearest with ties to even. Every real computation of the
-// series-1 layer and programs goes through these functions, so the printed
-// digits depend neither on the compiler nor on the machine.
+// La règle de calcul des réels de la série 1 : chaque opération est évaluée
+// avec une mantisse de 64 bits (le format étendu sur 80 bits), puis son
+// résultat est arrondi en double, au plus proche, à égalité vers le pair. Tout
+// calcul sur les réels de la couche de la série 1 et de ses programmes passe
+// par ces fonctions : les chiffres affichés ne dépendent ainsi ni du
+// compilateur ni de la machine.
 //
-// The operations are exact for every pair of doubles: results that become
-// subnormal or overflow in double, signed zeros, infinities and NaN come out as
-// the x87 unit of x86 processors gives them. A NaN operand keeps its sign and
-// payload (a signalling one is made quiet); of two NaN operands the one with the
-// greater payload wins, the positive one on equal payloads; an invalid
-// operation (infinity minus infinity, 0 times infinity, 0/0, infinity over
-// infinity) gives the negative quiet NaN with no payload.
+// Les opérations sont exactes pour tout couple de doubles : les résultats qui
+// deviennent sous-normaux ou débordent en double, les zéros signés, les infinis
+// et NaN sortent comme les donne l'unité x87 des processeurs x86. Un opérande
+// NaN garde son signe et sa charge utile (un NaN signalant devient
+// silencieux) ; de deux opérandes NaN, celui qui a la plus grande charge utile
+// l'emporte, le positif à charges égales ; une opération invalide (infini moins
+// infini, 0 fois infini, 0/0, infini sur infini) donne le NaN silencieux
+// négatif sans charge utile.
 #pragma once
 
 namespace extended {
@@ -20,18 +22,19 @@ double subtract(double a, double b);
 double multiply(double a, double b);
 double divide(double a, double b);
 
-// sum + digit * weight with a single rounding of the sum: the product, exact
-// with a 64-bit significand for a digit and a double, is not rounded to double
-// before it is added.
+// sum + digit * weight avec un seul arrondi de la somme : le produit, exact
+// avec une mantisse de 64 bits pour un chiffre et un double, n'est pas arrondi
+// en double avant d'être ajouté.
 double addProduct(double sum, double digit, double weight);
 
-// a / b evaluated with a 64-bit significand, then rounded to single precision
-// (to nearest, ties to even; beyond the single range it becomes an infinity).
+// a / b évalué avec une mantisse de 64 bits, puis arrondi en simple précision
+// (au plus proche, à égalité vers le pair ; au-delà du domaine de la simple
+// précision, il devient un infini).
 float divideToSingle(double a, double b);
 
-// x rounded to single precision, to nearest with ties to even: from FLT_MAX
-// plus half its last unit on, an infinity; subnormal results rounded at their
-// own precision.
+// x arrondi en simple précision, au plus proche, à égalité vers le pair : à
+// partir de FLT_MAX plus la moitié de sa dernière unité, un infini ; les
+// résultats sous-normaux sont arrondis à leur propre précision.
 float toSingle(double x);
 
 }  // namespace extended

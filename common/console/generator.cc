@@ -6,8 +6,8 @@ constinit std::uint32_t randomSeed = 0;
 
 void seedRandom() { randomSeed = static_cast<std::uint32_t>(std::time(nullptr)); }
 
-// The remainder of the signed state keeps the sign of the state, so its
-// magnitude is taken: that folds the negative half of the sequence onto 0..n-1.
+// Le reste de l'état signé garde le signe de l'état : on en prend donc la
+// valeur absolue, ce qui replie la moitié négative de la suite sur 0..n-1.
 std::int32_t randomBelow(std::int32_t n) {
     randomSeed = randomSeed * 134775813u + 1u;
     if (n < 1) return 0;

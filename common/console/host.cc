@@ -1,4 +1,4 @@
-// The console layer's host on Linux (console/host.h).
+// L'hôte de la couche console sous Linux (console/host.h).
 
 #include "common/console/host.h"
 
@@ -8,8 +8,9 @@ namespace {
 
 constinit CommandLine kept;
 
-// The C library calls the functions of .init_array with the command line
-// before main runs, so the programs read it without passing it around.
+// La bibliothèque C appelle les fonctions de .init_array avec la ligne de
+// commande avant que main ne démarre : les programmes la lisent ainsi sans la
+// faire passer de routine en routine.
 void keepCommandLine(int argc, char** argv, char**) { kept = {argc, argv}; }
 
 [[gnu::section(".init_array"), gnu::used]] void (*const keepCommandLineAtStart)(int, char**, char**) = keepCommandLine;

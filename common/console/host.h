@@ -1,9 +1,11 @@
-// What the series-1 console layer asks of the system it runs on. Each host
-// answers in its own file, which the build picks: console/host.cc for Linux,
-// web/support/wasi_console.cc for a WebAssembly program.
+// Ce que la couche console de la série 1 demande au système sur lequel elle
+// tourne. Chaque hôte répond dans son propre fichier, que la construction
+// choisit : console/host.cc pour Linux, web/support/wasi_console.cc pour un
+// programme WebAssembly.
 #pragma once
 
-// The command line: how many words, the program name first, and the words.
+// La ligne de commande : combien de mots, le nom du programme d'abord, et les
+// mots.
 struct CommandLine {
     int count = 0;
     char** words = nullptr;
@@ -11,7 +13,7 @@ struct CommandLine {
 
 CommandLine commandLine();
 
-// Makes a write to a pipe whose reader has gone away fail like any other
-// failing write, instead of ending the process with a signal. Called before
-// each write request; the first call does the work.
+// Fait qu'une écriture dans un tube dont le lecteur est parti échoue comme
+// toute autre écriture ratée, au lieu de terminer le processus par un signal.
+// Appelée avant chaque requête d'écriture ; le premier appel fait le travail.
 void ignoreBrokenPipes();

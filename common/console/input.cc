@@ -12,12 +12,12 @@ class InputBuffer {
 public:
     static constexpr int endOfInput = -1;
 
-    // The next byte without taking it, refilling the buffer once when it has
-    // been used up; endOfInput when the refill yields nothing, and from then
-    // on without asking again. A pipe or a file would only answer with the end
-    // once more, but a terminal hands over one end per Ctrl-D and then waits:
-    // were the end not final, the skipLine that follows a read which met it
-    // would wait for another Ctrl-D.
+    // L'octet suivant sans le prendre, en remplissant à nouveau le tampon une
+    // fois quand il est épuisé ; endOfInput quand le remplissage ne donne rien,
+    // et à partir de là sans redemander. Un tube ou un fichier ne ferait que
+    // répondre à nouveau par la fin, mais un terminal donne une fin par Ctrl-D
+    // puis attend : si la fin n'était pas définitive, le skipLine qui suit une
+    // lecture qui l'a rencontrée attendrait un autre Ctrl-D.
     int peek() {
         if (position_ == end_ && !ended_) refill();
         return position_ == end_ ? endOfInput : static_cast<unsigned char>(bytes_[position_]);
@@ -46,7 +46,7 @@ void appendByte(Chaine& texte, int c) {
     texte.append(std::string_view(&byte, 1));
 }
 
-// Takes the run of digits at the front of the input into the token.
+// Prend la suite de chiffres en tête de l'entrée et l'ajoute à token.
 void takeDigits(Chaine& token) {
     for (int c = standardInput.peek(); isDigit(c); c = standardInput.peek()) {
         appendByte(token, c);
@@ -54,7 +54,7 @@ void takeDigits(Chaine& token) {
     }
 }
 
-// Takes a "+" or "-" at the front of the input into the token.
+// Prend un "+" ou un "-" en tête de l'entrée et l'ajoute à token.
 void takeSign(Chaine& token) {
     const int c = standardInput.peek();
     if (c == '+' || c == '-') {
@@ -67,8 +67,8 @@ void takeSign(Chaine& token) {
 
 Chaine readLine() {
     Chaine texte;
-    // A carriage return is held back until the next byte shows it is not the
-    // one that ends the line.
+    // Un retour chariot est mis de côté jusqu'à ce que l'octet suivant montre
+    // que ce n'est pas celui qui termine la ligne.
     bool heldReturn = false;
     for (int c = standardInput.peek(); c != InputBuffer::endOfInput && c != '\n'; c = standardInput.peek()) {
         standardInput.take();

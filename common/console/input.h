@@ -1,25 +1,30 @@
-// Series-1 console input. Standard input has a 128-byte buffer; when every
-// buffered byte has been taken and another is needed, one read request of up
-// to 128 bytes refills it. That is the only place a program waits. Bytes read
-// ahead (a second line, piped input) stay for the next read. End of input (or
-// a failed read) leaves the buffer empty for the rest of the run: no read
-// request follows it, and every read then ends at once.
+// Entrée console de la série 1. L'entrée standard a un tampon de 128 octets ;
+// quand chaque octet du tampon a été pris et qu'il en faut un autre, une
+// requête de lecture d'au plus 128 octets le remplit à nouveau. C'est le seul
+// endroit où un programme attend. Les octets lus d'avance (une deuxième ligne,
+// une entrée par un tube) restent pour la lecture suivante. La fin de l'entrée
+// (ou une lecture ratée) laisse le tampon vide pour le reste de l'exécution :
+// aucune requête de lecture ne la suit, et toute lecture se termine alors tout
+// de suite.
 #pragma once
 
 #include "common/chaine.h"
 
-// The bytes up to the next line feed, which stays unread; the first 255 are
-// kept, the rest dropped. A carriage return just before the line feed (or the
-// end of input) is not kept. At end of input: the empty text, at once.
+// Les octets jusqu'à la prochaine fin de ligne, qui reste non lue ; les 255
+// premiers sont gardés, le reste abandonné. Un retour chariot juste avant la
+// fin de ligne (ou la fin de l'entrée) n'est pas gardé. À la fin de l'entrée :
+// la chaîne vide, tout de suite.
 Chaine readLine();
 
-// Takes the bytes up to and including the next line feed (waiting for input
-// when nothing is buffered); does nothing more at end of input.
+// Prend les octets jusqu'à la prochaine fin de ligne comprise (en attendant
+// l'entrée quand rien n'est dans le tampon) ; ne fait rien de plus à la fin de
+// l'entrée.
 void skipLine();
 
-// Skips blanks, tabs and line ends (an empty line keeps it waiting), takes a
-// number ([sign] digits [. digits] [E [sign] digits]) and leaves the byte that
-// stopped it unread: '12,5' yields 12 and leaves ',5'. At end of input the
-// token so far is converted. A token that is not a number ('abc', '-', '12.',
-// nothing before end of input) ends the program with run-time error 106.
+// Saute les blancs, les tabulations et les fins de ligne (après une ligne vide,
+// elle attend encore), prend un nombre ([signe] chiffres [. chiffres]
+// [E [signe] chiffres]) et laisse non lu l'octet qui arrête le nombre : '12,5'
+// donne 12 et laisse ',5'. À la fin de l'entrée, les caractères pris jusque-là
+// sont convertis. S'ils ne forment pas un nombre ('abc', '-', '12.', rien avant
+// la fin de l'entrée), le programme se termine par l'erreur d'exécution 106.
 double readReal();

@@ -15,9 +15,10 @@ public:
     constexpr explicit OutputBuffer(int descriptor) : descriptor_(descriptor) {}
     ~OutputBuffer() { flush(); }
 
-    // Copies the bytes in; each time the buffer is full and bytes remain, the
-    // full 128 bytes go out in one request. A buffer that has just become full
-    // stays pending until the next append or flush.
+    // Copie les octets dans le tampon ; chaque fois que le tampon est plein et
+    // qu'il reste des octets, les 128 octets sortent en une seule requête. Un
+    // tampon qui vient de se remplir reste en attente jusqu'au prochain ajout
+    // ou au prochain vidage.
     void append(std::string_view bytes) {
         while (bytes.size() > sizeof bytes_ - pending_) {
             const auto room = sizeof bytes_ - pending_;
@@ -30,7 +31,8 @@ public:
         pending_ += bytes.size();
     }
 
-    // One write request for everything pending; its outcome is not examined.
+    // Une seule requête d'écriture pour tout ce qui est en attente ; son
+    // résultat n'est pas examiné.
     void flush() {
         if (pending_ == 0) return;
         ignoreBrokenPipes();

@@ -1,9 +1,11 @@
-// Series-1 console output. Standard output and standard error each have a
-// 128-byte buffer; bytes leave only when a buffer is full and more must go in,
-// or when it is flushed, each time in one write request on the descriptor.
-// Bytes go out exactly as stored. A failing write request is not detected: its
-// bytes are lost and the program carries on (a closed reader does not stop it).
-// At the normal end of the program whatever is pending is written out.
+// Sortie console de la série 1. La sortie standard et la sortie d'erreur ont
+// chacune un tampon de 128 octets ; les octets n'en sortent que quand un tampon
+// est plein et qu'il faut en mettre d'autres, ou quand on le vide, chaque fois
+// en une seule requête d'écriture sur le descripteur. Les octets sortent
+// exactement tels qu'ils sont rangés. Une requête d'écriture qui échoue n'est
+// pas détectée : ses octets sont perdus et le programme continue (un lecteur
+// fermé ne l'arrête pas). À la fin normale du programme, tout ce qui est en
+// attente est écrit.
 #pragma once
 
 #include <concepts>
@@ -12,28 +14,32 @@
 
 #include "common/chaine.h"
 
-// Appends the text's bytes to standard output.
+// Ajoute les octets du texte à la sortie standard.
 void writeText(const Chaine& texte);
-// Appends the decimal form of valeur: "0", "7", "-32768"; no blank around it.
+// Ajoute la forme décimale de valeur : "0", "7", "-32768" ; pas de blanc
+// autour.
 void writeInteger(std::int16_t valeur);
-// Appends the 23-character form of valeur (realToText).
+// Ajoute la forme sur 23 caractères de valeur (realToText).
 void writeReal(double valeur);
-// Appends one line feed.
+// Ajoute une fin de ligne.
 void writeLineEnd();
-// Hands all pending bytes of standard output to descriptor 1 in one request.
+// Remet tous les octets en attente de la sortie standard au descripteur 1, en
+// une seule requête.
 void flushOutput();
 
-// Standard error, used by the run-time error report.
+// La sortie d'erreur, utilisée par le compte rendu d'erreur d'exécution.
 void writeErrorText(std::string_view bytes);
 void flushErrorOutput();
 
-// A write statement: texts, integers and reals written in order, then a line
-// end, then a flush. writeLine(" Table de "_latin1, NBCHOISI) is one statement.
+// Une instruction d'écriture : textes, entiers et réels écrits dans l'ordre,
+// puis une fin de ligne, puis le tampon vidé.
+// writeLine(" Table de "_latin1, NBCHOISI) est une seule instruction.
 template <typename... Items>
 void writeLine(const Items&... items);
 
-// A write statement that leaves its line open, for a prompt: the items, then a
-// flush, so that the prompt is out before the program waits.
+// Une instruction d'écriture qui laisse sa ligne ouverte, pour une invite : les
+// éléments, puis le tampon vidé, pour que l'invite soit sortie avant que le
+// programme n'attende.
 template <typename... Items>
 void writePrompt(const Items&... items);
 

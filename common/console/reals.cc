@@ -8,7 +8,8 @@
 
 namespace {
 
-// The character at a 1-based position, or -1 past the end of the text.
+// Le caractère à une position comptée à partir de 1, ou -1 après la fin du
+// texte.
 int characterAt(std::string_view text, int position) {
     return position <= static_cast<int>(text.size()) ? static_cast<unsigned char>(text[position - 1]) : -1;
 }
@@ -25,7 +26,7 @@ RealConversion textToReal(const Chaine& texte) {
     while (current() == ' ' || current() == '\t') ++position;
     const int start = position;
 
-    // Steps over an optional sign; true when it was "-".
+    // Passe un signe facultatif ; vrai quand c'était "-".
     auto takeSign = [&] {
         const int sign = current();
         if (sign == '+' || sign == '-') ++position;
@@ -65,8 +66,9 @@ RealConversion textToReal(const Chaine& texte) {
             exponent = std::min(exponent * 10 + (current() - '0'), 1'000'000'000LL);
             ++position;
         }
-        // Once the value is 0 or infinite, further steps leave it as it is, so
-        // the loop stops there: a huge exponent costs a few hundred steps.
+        // Une fois la valeur à 0 ou infinie, les pas suivants la laissent telle
+        // quelle : la boucle s'arrête donc là, et un énorme exposant coûte
+        // quelques centaines de pas.
         for (long long k = 0; k < exponent && value != 0.0 && !std::isinf(value); ++k)
             value = negativeExponent ? extended::divide(value, 10.0) : extended::multiply(value, 10.0);
     }
@@ -96,7 +98,8 @@ Chaine realToText(double x) {
         }
     }
 
-    // Half a unit of the sixteenth digit, so that truncating the digits rounds.
+    // Une demi-unité du seizième chiffre, pour que tronquer les chiffres
+    // arrondisse.
     double correction = 0.5;
     for (int i = 0; i < 15; ++i) correction = extended::divide(correction, 10.0);
     x = extended::add(x, correction);

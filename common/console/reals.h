@@ -1,6 +1,6 @@
-// Series-1 reals as texts and as integers. Every arithmetic step follows the
-// rule of extended.h, so the digits are those the series-1 programs have always
-// printed, down to the last one.
+// Les réels de la série 1 en texte et en entier. Chaque étape de calcul suit la
+// règle de extended.h : les chiffres sont donc ceux que les programmes de la
+// série 1 ont toujours affichés, jusqu'au dernier.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +8,25 @@
 #include "common/chaine.h"
 
 struct RealConversion {
-    double value;                // 0 when the conversion failed
-    std::int16_t errorPosition;  // 0 for a valid number, else where it went wrong (from 1)
+    double value;                // 0 quand la conversion a échoué
+    std::int16_t errorPosition;  // 0 pour un nombre valide, sinon la position fautive (à partir de 1)
 };
 
-// Converts a whole text: blanks and tabs, an optional sign, digits with an
-// optional fraction, an optional exponent ("1e3", "-.5", "+7E-2"), nothing
-// after. On failure the position is that of the first character that does not
-// fit (the length plus 1 when the text ended too early). A number beyond the
-// double range ("1e400", 400 digits) fails at the position where it begins;
-// tiny ones become 0 or subnormal as the arithmetic gives.
+// Convertit un texte entier : des blancs et tabulations, un signe facultatif,
+// des chiffres avec une partie fractionnaire facultative, un exposant
+// facultatif ("1e3", "-.5", "+7E-2"), rien après. En cas d'échec, la position
+// est celle du premier caractère qui ne convient pas (la longueur plus 1 quand
+// le texte s'est terminé trop tôt). Un nombre au-delà du domaine des doubles
+// ("1e400", 400 chiffres) échoue à la position où il commence ; les tout petits
+// deviennent 0 ou sous-normaux, comme le calcul le donne.
 RealConversion textToReal(const Chaine& texte);
 
-// The 23-character form: the sign ("-" or a blank), one digit, ".", fifteen
-// digits, "E", the exponent's sign and three digits: " 1.000000000000000E+002".
-// Infinities and NaN are written right-justified: "+Inf", "-Inf", "NaN".
+// La forme sur 23 caractères : le signe ("-" ou un blanc), un chiffre, ".",
+// quinze chiffres, "E", le signe de l'exposant et trois chiffres :
+// " 1.000000000000000E+002". Les infinis et NaN sont écrits cadrés à droite :
+// "+Inf", "-Inf", "NaN".
 Chaine realToText(double x);
 
-// x with its fraction dropped (2.9 gives 2, -2.9 gives -2); -2147483648 for
-// anything outside the 32-bit range, infinities and NaN included.
+// x sans sa partie fractionnaire (2.9 donne 2, -2.9 donne -2) ; -2147483648
+// pour tout ce qui est hors des entiers sur 32 bits, infinis et NaN compris.
 std::int32_t truncReal(double x);

@@ -1,8 +1,9 @@
-// The series-1 run-time error end.
+// La fin sur erreur d'exécution de la série 1.
 #pragma once
 
-// Writes "Run time error  <numero> at 0x00000000" and a line feed on standard
-// output, after anything still pending there, then the trace line
-// "  0x00000000" on standard error, and ends the process with numero as its
-// exit status. The addresses are zeros: the report names no code address.
+// Écrit "Run time error  <numero> at 0x00000000" et une fin de ligne sur la
+// sortie standard, après tout ce qui y est encore en attente, puis la ligne de
+// trace "  0x00000000" sur la sortie d'erreur, et termine le processus avec
+// numero comme statut de sortie. Les adresses sont des zéros : le compte rendu
+// ne nomme aucune adresse de code.
 [[noreturn]] void runError(int numero);

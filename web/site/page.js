@@ -2,7 +2,9 @@
 // as the page is loaded, and again on demand ("Lancer"), with the
 // command-line argument and the files the page offers; "Pas à pas" runs it
 // statement by statement instead (steps.js). Both kinds of run go through
-// the page's one session (session.js).
+// the page's one session (session.js). Once "Modifier" has changed the
+// exercise's sources (modifier.js), both run the changed program, compiled
+// in the page.
 //
 // The program comes with the page as a script of its own (bin/NAME.js),
 // which hands its bytes over in window.exercicesPrograms: a page opened from
@@ -10,6 +12,7 @@
 
 import { exposeToTests } from "./hooks.js";
 import { LineNumbers } from "./line-numbers.js";
+import { Modifier } from "./modifier.js";
 import { compileProgram } from "./runner.js";
 import { Session } from "./session.js";
 import { StepMode } from "./steps.js";
@@ -19,7 +22,14 @@ const runButton = document.getElementById("run");
 
 const session = new Session(program, { leave: () => runButton.focus() });
 exposeToTests(session);
-const steps = new StepMode({ program, session, lineNumbers: new LineNumbers(document.querySelector(".sources")) });
+const modifier = new Modifier({ program, button: document.getElementById("modify"), compilationPlace: session.notice });
+const steps = new StepMode({
+  program,
+  session,
+  lineNumbers: new LineNumbers(document.querySelector(".sources")),
+  changedProgram: async (progress) => (modifier.changed ? modifier.build(progress, { steps: true }) : undefined),
+  markStep: (place) => modifier.markStep(place),
+});
 
 // The program, compiled from the bytes its script has handed over.
 const moduleReady = Promise.resolve().then(() => {
@@ -28,12 +38,22 @@ const moduleReady = Promise.resolve().then(() => {
   return compileProgram(bytes);
 });
 
+// The changed program, compiled in the page; it runs in a Worker, which
+// "Arrêter" ends even in an endless loop (compiler.js).
+async function changedProgram() {
+  const built = await modifier.build((text) => session.setState("compiling", text));
+  if (!built) throw new Error("il ne compile pas, voyez « Compilation »");
+  return built;
+}
+const inWorker = ({ module: built, ...options }) => built.compiler.run({ wasm: built.wasm, ...options });
+
 function start() {
   const inputs = session.inputs();
   if (inputs === null) return;
   steps.leave();
   session.terminal.focus();
-  session.run({ module: moduleReady, inputs });
+  if (modifier.changed) session.run({ module: changedProgram(), makeRun: inWorker, inputs });
+  else session.run({ module: moduleReady, inputs });
 }
 
 document.getElementById("controls").addEventListener("submit", (event) => {

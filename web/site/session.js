@@ -124,10 +124,21 @@ export class Session {
   // and to which each line typed now is added; clock: the calendar clock's
   // readings (ProgramRun); steps: the step mode's imports; label: the status
   // while the program runs; waiting(): told each time the program waits for
-  // a line, once its output is on the screen. Resolves to the run's outcome
-  // (as ProgramRun.run gives it, or { failure }) once its end is shown, or to
-  // null when another run has taken its place.
-  async run({ module, inputs, lines = [], clock = [], steps = null, label = "Programme en cours.", waiting = () => {} }) {
+  // a line, once its output is on the screen; makeRun(options): makes the run
+  // from ProgramRun's options, module being what the promise gave (a changed
+  // program runs in a Worker instead, compiler.js). Resolves to the run's
+  // outcome (as ProgramRun.run gives it, or { failure }) once its end is
+  // shown, or to null when another run has taken its place.
+  async run({
+    module,
+    inputs,
+    lines = [],
+    clock = [],
+    steps = null,
+    label = "Programme en cours.",
+    waiting = () => {},
+    makeRun = (options) => new ProgramRun(options),
+  }) {
     const number = ++this.runs;
     this.stop();
     this.current = null;
@@ -149,7 +160,7 @@ export class Session {
       taken += 1;
       if (taken <= replayed && line.length > 0) this.shown = this.terminal.writeText(latin1Text(line).replace(/\n/g, "\r\n"));
     });
-    const run = new ProgramRun({
+    const run = makeRun({
       module: compiled,
       args: inputs.args,
       input,
@@ -176,7 +187,7 @@ export class Session {
       run,
       type: (bytes) => {
         lines.push(bytes);
-        input.push(bytes);
+        run.input.push(bytes);
       },
     };
     this.notify("run", { run });
@@ -187,9 +198,12 @@ export class Session {
     } catch (e) {
       outcome = { failure: e };
     }
-    await this.shown;
+    // A stopped program's output may still be on its way to the screen; the
+    // page says at once that it is stopped.
+    if (!outcome.stopped) await this.shown;
     if (this.current?.run !== run) return null;
     this.current = null;
+    if (outcome.trap) await this.terminal.writeText(`\r\nErreur d'exécution : ${outcome.trap}.\r\n`);
     this.showFile(run.outputFiles());
     this.ended(outcome);
     this.notify("end", { outcome, run, steps });

@@ -153,10 +153,17 @@ class Stepper {
 export class StepMode {
   // program: the page's program; session: its runs (session.js);
   // lineNumbers: its source listings (line-numbers.js).
-  constructor({ program, session, lineNumbers }) {
+  // changedProgram(progress): the program as "Modifier" has changed it,
+  // compiled for the mode ({ wasm, table }), undefined for the worked
+  // example's, null when it does not compile; markStep(place): marks the
+  // statement in the editor, giving its line's text, or undefined when the
+  // sources are not being edited.
+  constructor({ program, session, lineNumbers, changedProgram = async () => undefined, markStep = () => undefined }) {
     this.program = program;
     this.session = session;
     this.lineNumbers = lineNumbers;
+    this.changedProgram = changedProgram;
+    this.markStep = markStep;
     const element = (id) => document.getElementById(id);
     this.controls = element("step-controls");
     this.nextButton = element("step-next");
@@ -198,10 +205,22 @@ export class StepMode {
     if (inputs === null) return;
     this.session.setState("loading", "Chargement du pas à pas…");
     try {
-      if (!this.module) {
+      // A program changed in "Modifier" is compiled for the mode each time;
+      // the worked example's comes from its script, once.
+      const changed = await this.changedProgram((text) => this.session.setState("loading", text));
+      if (changed === null) {
+        this.session.setState("failed", "Le programme modifié ne compile pas : voyez « Compilation ».");
+        return;
+      }
+      if (changed) {
+        this.table = changed.table;
+        this.module = await WebAssembly.compile(changed.wasm);
+        this.changed = true;
+      } else if (!this.module || this.changed) {
         const loaded = await loadStepProgram(this.program);
         this.table = loaded.table;
         this.module = await compileProgram(loaded.wasm);
+        this.changed = false;
       }
     } catch (e) {
       this.session.setState("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
@@ -348,6 +367,17 @@ export class StepMode {
   // controls, where it is seen on a narrow screen too: its line, the part
   // that runs marked.
   showPlace(place) {
+    // In "Modifier", the line is marked in the editor of its file instead.
+    const edited = this.markStep(place);
+    if (edited !== undefined) {
+      this.lineNumbers.showCurrent(null);
+      this.said.hidden = place === null;
+      if (place === null) return;
+      const code = document.createElement("code");
+      code.textContent = edited.trim();
+      this.said.replaceChildren(`Ligne ${place.line} de ${place.file} : `, code);
+      return;
+    }
     const line = this.lineNumbers.showCurrent(place);
     this.said.hidden = line === null;
     if (line === null) return;

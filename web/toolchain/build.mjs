@@ -253,6 +253,9 @@ function standardHeader() {
     const bytes = await result(`${header}.pch`, { tools, flags, text }, [], async () => ({
       bytes: await run("precompileHeader", { path: header, text, flags }),
     }));
+    // The header beside what was made of it, for the page's compiler
+    // (web/compiler-part.mjs), which parses a changed program with both.
+    if (bytesOf(header) === null || new TextDecoder().decode(bytesOf(header)) !== text) writeResult(header, new TextEncoder().encode(text));
     return { path: header, text, bytes };
   })();
   return standardHeaderMade;

@@ -1,0 +1,150 @@
+// The site's compiler part, compilateur/, for "Modifier" (web/site/compiler.js
+// loads it and says how): the compiler's files (@yowasp/clang's WebAssembly
+// modules and the tar of its headers and libraries); the project's files
+// that a changed program may include; the objects of the libraries, as the
+// site's build compiled them (build/wasm/toolchain/objects/), and that
+// build's description of the programs (build.json), so that the page builds
+// a program as the site's build does (web/site/compile.js), and the
+// precompiled header with which that build parses the sources it
+// instruments, for the step mode of a changed program; all laid end to
+// end and cut into classic scripts of base64. compilateur.js holds their
+// index and the code of the compiler's Worker and of the Worker that runs a
+// changed program, in base64 too. A teacher may remove the folder: the pages
+// then say that "Modifier" needs it.
+
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import * as esbuild from "esbuild";
+
+const web = path.dirname(fileURLToPath(import.meta.url));
+const root = path.dirname(web);
+const clang = path.join(web, "node_modules/@yowasp/clang/gen");
+// The size of a piece before base64: pieces of 10 MB load fastest from disk.
+const PIECE_SIZE = 10 * 1024 * 1024;
+
+// The project's files that a compilation may read, as the site's build
+// gives them: every header and source of the directories its sources are
+// in, by path from the top of the tree.
+function projectFiles(build) {
+  const sources = [
+    ...Object.values(build.libraries).flatMap((library) => library.sources),
+    ...build.programs.flatMap((program) => program.sources),
+  ];
+  const files = {};
+  for (const directory of new Set(sources.map((source) => path.posix.dirname(source)))) {
+    for (const name of fs.readdirSync(path.join(root, directory)).sort()) {
+      if (/\.(h|cc)$/.test(name)) files[`${directory}/${name}`] = fs.readFileSync(path.join(root, directory, name));
+    }
+  }
+  return files;
+}
+
+// The objects of the libraries, by source path.
+function libraryObjects(build, wasmBuild) {
+  const objects = {};
+  for (const library of Object.values(build.libraries)) {
+    for (const source of library.sources) {
+      const object = path.join(wasmBuild, "toolchain/objects", `${source}.o`);
+      if (!fs.existsSync(object)) throw new Error(`${object} is missing: build the programs first`);
+      objects[source] = fs.readFileSync(object);
+    }
+  }
+  return objects;
+}
+
+async function bundle(entry, format) {
+  const result = await esbuild.build({
+    entryPoints: [path.join(web, "site", entry)],
+    bundle: true,
+    format,
+    minify: true,
+    target: "es2022",
+    legalComments: "none",
+    write: false,
+    logLevel: "warning",
+    // The compiler finds its files relative to its script, which a Worker
+    // made from a Blob does not have; compiler-files.js answers by name.
+    define: { "import.meta.url": '"https://compilateur.invalid/"' },
+    // Their imports of Node's modules are made only under Node.
+    external: ["node:*"],
+  });
+  return result.outputFiles[0].text;
+}
+
+// What the page's builder is given besides the compiler (web/site/compile.js):
+// the site build's description, the project's files, the libraries' objects,
+// all as bytes.
+export function compilerPartFiles(wasmBuild) {
+  const buildText = fs.readFileSync(path.join(wasmBuild, "build.json"));
+  const build = JSON.parse(buildText);
+  const bytes = (entries) => Object.fromEntries(Object.entries(entries).map(([name, data]) => [name, new Uint8Array(data)]));
+  // The precompiled header with which the build parses the sources it
+  // instruments, beside its text.
+  const headerPath = "toolchain/standard.h";
+  const [text, pch] = [headerPath, `${headerPath}.pch`].map((file) => path.join(wasmBuild, file));
+  const header = fs.existsSync(text) && fs.existsSync(pch) ? { path: headerPath, text: fs.readFileSync(text), bytes: fs.readFileSync(pch) } : null;
+  return { build, buildText, header, files: bytes(projectFiles(build)), objects: bytes(libraryObjects(build, wasmBuild)) };
+}
+
+// Writes SITE/compilateur/ from the WebAssembly build in wasmBuild.
+export async function writeCompilerPart(site, wasmBuild) {
+  const folder = path.join(site, "compilateur");
+  fs.mkdirSync(folder, { recursive: true });
+  const part = compilerPartFiles(wasmBuild);
+  const files = [
+    ...fs
+      .readdirSync(clang)
+      .filter((name) => name.endsWith(".wasm") || name.endsWith(".tar"))
+      .sort()
+      .map((name) => [`compiler/${name}`, fs.readFileSync(path.join(clang, name))]),
+    ...Object.entries(part.files).map(([name, bytes]) => [`files/${name}`, bytes]),
+    ...Object.entries(part.objects).map(([name, bytes]) => [`objects/${name}`, bytes]),
+    ["build/build.json", part.buildText],
+    ...(part.header ? [[`header/${part.header.path}`, part.header.text], [`header/${part.header.path}.pch`, part.header.bytes]] : []),
+  ];
+  const size = files.reduce((sum, [, bytes]) => sum + bytes.length, 0);
+  const all = Buffer.alloc(size);
+  const entries = [];
+  let offset = 0;
+  for (const [name, bytes] of files) {
+    all.set(bytes, offset);
+    entries.push({ name, offset, length: bytes.length });
+    offset += bytes.length;
+  }
+  const pieces = Math.ceil(size / PIECE_SIZE);
+  for (let piece = 0; piece < pieces; piece++) {
+    const text = all.subarray(piece * PIECE_SIZE, (piece + 1) * PIECE_SIZE).toString("base64");
+    fs.writeFileSync(
+      path.join(folder, `morceau-${piece}.js`),
+      `window.exercicesCompiler.pieces[${piece}] = "${text}";\n`,
+    );
+  }
+  const index = { size, pieceSize: PIECE_SIZE, pieces, files: entries };
+  // The code of the Workers goes in base64: binaryen.js holds its data in
+  // strings of control characters, which JSON would write six bytes each.
+  // Both are classic scripts: Chromium starts no module Worker from a Blob
+  // in a page opened from disk. The compiler's, which waits at its top level
+  // (binaryen.js starts asynchronously), is bundled as a module, which has
+  // no import or export left once bundled, and runs in an async function.
+  const base64 = (code) => Buffer.from(code).toString("base64");
+  const compilerWorker = base64(`(async () => {\n${await bundle("compiler-worker.js", "esm")}\n})();\n`);
+  const runWorker = base64(await bundle("run-worker.js", "iife"));
+  fs.writeFileSync(
+    path.join(folder, "compilateur.js"),
+    `window.exercicesCompiler = ${JSON.stringify({ index, compilerWorker, runWorker, pieces: {} })};\n`,
+  );
+  const licences = [
+    ["@yowasp/clang", "LICENSE.txt"],
+    ["binaryen", "LICENSE"],
+  ]
+    .filter(([library, file]) => fs.existsSync(path.join(web, "node_modules", library, file)))
+    .map(([library, file]) => `${library} (${file})\n\n${fs.readFileSync(path.join(web, "node_modules", library, file), "utf8")}`);
+  fs.writeFileSync(
+    path.join(folder, "LISEZMOI.txt"),
+    "Le compilateur C++ des pages (clang, lld et la bibliothèque C++ pour WebAssembly, et binaryen),\n" +
+      "dont « Modifier » a besoin. Sans ce dossier, les pages marchent, mais on ne peut plus y modifier les programmes.\n\n" +
+      "@yowasp/clang (clang, lld, libc++, la bibliothèque C de WASI) : licence Apache 2.0 avec les exceptions de LLVM.\n\n" +
+      licences.join("\n\n"),
+  );
+}

@@ -1,0 +1,154 @@
+// The code editor of "Modifier": CodeMirror 6 with its C++ mode, line
+// numbers, the keys of a code editor (undo, search, indentation, brackets
+// closed and matched) and the compiler's diagnostics marked on their lines.
+// Tab is left to the page, so that the keyboard can leave the editor, as
+// CodeMirror advises for screen-reader and keyboard users; indentation is
+// automatic, and Ctrl+] / Ctrl+[ indent by hand.
+//
+// It is bundled as a script of its own (site/editeur.js), which the page
+// loads when the student first chooses "Modifier", and which hands over
+// createEditor in window.exercicesEditor.
+
+import { autocompletion, closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { cpp } from "@codemirror/lang-cpp";
+import { HighlightStyle, bracketMatching, indentOnInput, syntaxHighlighting } from "@codemirror/language";
+import { lintGutter, lintKeymap, setDiagnostics } from "@codemirror/lint";
+import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
+import { tags } from "@lezer/highlight";
+import { EditorState, StateEffect, StateField } from "@codemirror/state";
+import {
+  Decoration,
+  EditorView,
+  drawSelection,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  keymap,
+  lineNumbers,
+} from "@codemirror/view";
+
+// CodeMirror's own words, in French.
+const phrases = {
+  "Go to line": "Aller à la ligne",
+  go: "aller",
+  Find: "Chercher",
+  Replace: "Remplacer",
+  next: "suivant",
+  previous: "précédent",
+  all: "tout",
+  "match case": "respecter la casse",
+  "by word": "mot entier",
+  regexp: "expression régulière",
+  replace: "remplacer",
+  "replace all": "tout remplacer",
+  close: "fermer",
+  "current match": "occurrence en cours",
+  "on line": "à la ligne",
+  Diagnostics: "Diagnostics",
+  "No diagnostics": "Aucun diagnostic",
+};
+
+// The colours of the listings (style.css), which read well on white:
+// CodeMirror's own are too pale for some.
+const highlighting = HighlightStyle.define([
+  { tag: tags.comment, color: "#5a6068", fontStyle: "italic" },
+  { tag: [tags.string, tags.character], color: "#0a6b26" },
+  { tag: [tags.processingInstruction, tags.macroName, tags.meta], color: "#7a35a0" },
+  { tag: tags.number, color: "#8f4700" },
+  { tag: [tags.keyword, tags.controlKeyword, tags.definitionKeyword, tags.modifier, tags.typeName, tags.standard(tags.typeName)], color: "#1a5696", fontWeight: "600" },
+  { tag: tags.invalid, color: "#a4161a" },
+]);
+
+// The line of the step mode's current statement, marked as the listings
+// mark it (aria-current="step").
+const setStep = StateEffect.define();
+const stepLine = Decoration.line({ attributes: { class: "cm-step", "aria-current": "step" } });
+const stepField = StateField.define({
+  create: () => Decoration.none,
+  update(marks, transaction) {
+    marks = marks.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (effect.is(setStep)) marks = effect.value === null ? Decoration.none : Decoration.set([stepLine.range(effect.value)]);
+    }
+    return marks;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+// An editor in parent, holding text. label names it for screen readers;
+// changed(text) is told of each change.
+export function createEditor(parent, { text, label, changed }) {
+  const view = new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: text,
+      extensions: [
+        lineNumbers(),
+        highlightActiveLineGutter(),
+        history(),
+        drawSelection(),
+        indentOnInput(),
+        syntaxHighlighting(highlighting),
+        bracketMatching(),
+        closeBrackets(),
+        autocompletion({ activateOnTyping: false }),
+        highlightActiveLine(),
+        highlightSelectionMatches(),
+        // Long lines wrap, as in the listings, rather than hide past the edge.
+        EditorView.lineWrapping,
+        lintGutter(),
+        stepField,
+        cpp(),
+        EditorState.phrases.of(phrases),
+        EditorView.contentAttributes.of({ "aria-label": label, spellcheck: "false" }),
+        keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...lintKeymap]),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged) changed(update.state.doc.toString());
+        }),
+      ],
+    }),
+  });
+  return {
+    view,
+    text: () => view.state.doc.toString(),
+    // Puts text in place of the whole content, as one change that undo
+    // takes back.
+    replace(text) {
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    },
+    // Marks the compiler's diagnostics of this file: each { line, column,
+    // severity, message }, lines and columns from 1.
+    mark(diagnostics) {
+      const doc = view.state.doc;
+      const marks = diagnostics
+        .filter(({ line }) => line >= 1 && line <= doc.lines)
+        .map(({ line, column, severity, message }) => {
+          const { from, to } = doc.line(line);
+          const at = Math.min(from + Math.max((column ?? 1) - 1, 0), to);
+          return { from: at, to: at < to ? at + 1 : at, severity, message };
+        });
+      view.dispatch(setDiagnostics(view.state, marks));
+    },
+    // Marks the line of the current step, scrolled into view, or none (null);
+    // returns the line's text.
+    markStep(line) {
+      if (line === null || line < 1 || line > view.state.doc.lines) {
+        view.dispatch({ effects: setStep.of(null) });
+        return null;
+      }
+      const { from, text } = view.state.doc.line(line);
+      view.dispatch({ effects: [setStep.of(from), EditorView.scrollIntoView(from, { y: "center" })] });
+      return text;
+    },
+    // Puts the cursor at a line and column and the focus in the editor.
+    focusAt(line, column = 1) {
+      const doc = view.state.doc;
+      const target = doc.line(Math.min(Math.max(line, 1), doc.lines));
+      const at = Math.min(target.from + Math.max(column - 1, 0), target.to);
+      view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+      view.focus();
+    },
+  };
+}
+
+window.exercicesEditor = { createEditor };

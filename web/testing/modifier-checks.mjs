@@ -1,0 +1,336 @@
+// The browser test's checks of "Modifier", each [title, test(browser, url,
+// site)], run by web/browser-test.mjs in Chromium and Firefox. A student's
+// change is typed in the editor as a person makes one, with the editor's own
+// search and replace; the program the page compiles and runs must then print
+// byte for byte what the native program built by g++ from the same changed
+// sources prints.
+
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { lineOf } from "./lines.mjs";
+import { throughPipes } from "./native.mjs";
+
+const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
+const axe = path.join(root, "web/node_modules/axe-core/axe.min.js");
+// Loading the compiler and compiling take seconds, more on a busy machine.
+const compileTimeout = 180000;
+
+const example = Object.fromEntries(
+  ["triFus.f1", "triFus.f2"].map((name) => [name, fs.readFileSync(path.join(root, "interclassement/exemple", name), "latin1")]),
+);
+
+// One change per program: in file, every occurrence of text becomes
+// replacement. input: what is typed once the program waits; files: the
+// working directory's files; clock: the output depends on the clock.
+const changes = [
+  { program: "repartition1", file: "repartition/repartition1.cc", text: "DUREETACHE[3] = 4;", replacement: "DUREETACHE[3] = 9;" },
+  { program: "repartition2", file: "repartition/repartition2.cc", text: "DUREETACHE[3] = 4;", replacement: "DUREETACHE[3] = 9;" },
+  { program: "interclassement3", file: "interclassement/interclassement3.cc", text: '" (fic1) "', replacement: '" (un)   "', files: example },
+  { program: "interclassement2", file: "interclassement/interclassement2.cc", text: '" (fic1) "', replacement: '" (un)   "', files: example },
+  { program: "motif2", file: "motif/motif2.cc", text: 'P = "STING";', replacement: 'P = "EXAMPLE";' },
+  { program: "plusGrand1", file: "plusGrand/plusGrand1.cc", text: "NBELT = 15;", replacement: "NBELT = 9;", clock: true },
+  { program: "plusGrand2", file: "plusGrand/plusGrand2.cc", text: "NBELT = 15;", replacement: "NBELT = 9;", clock: true },
+  { program: "produits1", file: "produits/produits1.cc", text: "INDB <= 10;", replacement: "INDB <= 12;", input: "7\n" },
+  { program: "produits2", file: "produits/produits2.cc", text: "indice <= 10;", replacement: "indice <= 12;", input: "7\n" },
+  { program: "monnaie1", file: "monnaie/monnaie1.cc", text: "TAUX = 6.55957;", replacement: "TAUX = 7.5;", input: "100\n" },
+  { program: "monnaie2", file: "monnaie/monnaie2.cc", text: "taux = 6.55957;", replacement: "taux = 7.5;", input: "100\n" },
+  { program: "doublement1", file: "doublement/doublement1.cc", text: "I <= 10;", replacement: "I <= 14;" },
+  { program: "accueil2", file: "accueil/accueil2.cc", text: '" au revoir "', replacement: '" a bientot "', input: "anne\n", clock: true },
+];
+
+const state = (tab) => tab.evaluate(() => window.programPage.state);
+
+async function until(tab, condition, argument, what, timeout = 10000) {
+  try {
+    await tab.waitFor(condition, argument, timeout);
+  } catch {
+    const status = await tab.evaluate(() => document.getElementById("status").textContent);
+    const modify = await tab.evaluate(() => document.getElementById("modify-status")?.textContent);
+    throw new Error(`the page never ${what} (state ${await state(tab)}: ${status}; ${modify})`);
+  }
+}
+
+const settled = (runs) => window.programPage?.runs === runs && !["loading", "running", "compiling"].includes(window.programPage.state);
+const ended = (runs) => window.programPage.runs === runs && ["ended", "failed", "stopped"].includes(window.programPage.state);
+const waiting = (runs) => window.programPage.runs === runs && window.programPage.state === "waiting";
+
+// Closes a tab, leaving nothing of its changes in the browser's storage,
+// which Firefox's tabs share.
+async function done(tab) {
+  const cleared = tab.evaluate(() => localStorage.clear()).catch(() => {});
+  await Promise.race([cleared, new Promise((resolve) => setTimeout(resolve, 3000))]);
+  await tab.close();
+}
+
+// Opens a program's page and chooses "Modifier" once its first run is over.
+async function modify(browser, url, program, options = {}) {
+  const tab = await browser.open(`${url}/${program}.html`, options);
+  await until(tab, settled, 1, "ran the program");
+  await tab.click("Modifier");
+  await until(tab, () => document.querySelector(".editor .cm-content"), null, "showed the editor");
+  return tab;
+}
+
+// Replaces every occurrence of text in the editor of file, through the
+// editor's search panel (Ctrl+F, the fields "Chercher" and "Remplacer",
+// "tout remplacer").
+async function replaceAll(tab, file, text, replacement) {
+  const editor = `.editor[data-file="${file}"]`;
+  await tab.page.click(`${editor} .cm-content`);
+  await tab.press("Control+f");
+  await tab.page.click(`${editor} .cm-search input[name=search]`);
+  await tab.press("Control+a");
+  await tab.type(text);
+  await tab.page.click(`${editor} .cm-search input[name=replace]`);
+  await tab.press("Control+a");
+  await tab.type(replacement);
+  await tab.page.click(`${editor} .cm-search button[name=replaceAll]`);
+  await tab.press("Escape");
+}
+
+// Builds the program natively with g++ from its sources, with the changed
+// files in place of the originals, and the native build's shared routines.
+// Resolves to the program's path, in a folder to remove.
+function nativeBuild(program, files, releaseBuild) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-modifier-"));
+  for (const [name, text] of Object.entries(files)) {
+    fs.mkdirSync(path.join(folder, path.dirname(name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), text);
+  }
+  const units = program.sources.filter((name) => name.endsWith(".cc")).map((name) => (files[name] ? path.join(folder, name) : path.join(root, name)));
+  const binary = path.join(folder, program.name);
+  const build = spawnSync(
+    "g++",
+    ["-std=c++20", "-O2", "-ffp-contract=off", "-fno-exceptions", `-I${folder}`, `-I${root}`, ...units, path.join(releaseBuild, "common/libcommon.a"), "-o", binary],
+    { encoding: "utf8" },
+  );
+  assert.equal(build.status, 0, `g++ failed:\n${build.stderr}`);
+  return { binary, folder };
+}
+
+function programs() {
+  return JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8"));
+}
+
+// The native run of the changed program; for a program that reads the
+// clock, run again until it reads it in one second.
+function nativeRun(binary, change) {
+  for (let tries = 0; tries < 5; tries++) {
+    const run = throughPipes(binary, { input: change.input ?? "", files: change.files ?? {}, env: { TZ: "UTC" } });
+    const [start, end] = run.interval.map((milliseconds) => Math.floor(milliseconds / 1000));
+    if (!change.clock || start === end) return { ...run, second: start };
+  }
+  throw new Error("the native run never read the clock in one second");
+}
+
+async function changedRun(browser, url, change) {
+  const program = programs().find((entry) => entry.name === change.program);
+  const original = fs.readFileSync(path.join(root, change.file), "utf8");
+  assert.ok(original.includes(change.text), `${change.file} has ${change.text}`);
+  const { binary, folder } = nativeBuild(program, { [change.file]: original.replaceAll(change.text, change.replacement) }, path.join(root, "build/release"));
+  let native;
+  try {
+    native = nativeRun(binary, change);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  const tab = await modify(browser, url, change.program, { clock: change.clock ? native.second * 1000 + 500 : null });
+  try {
+    await replaceAll(tab, change.file, change.text, change.replacement);
+    const changed = await tab.evaluate(() => document.getElementById("changed-files").textContent);
+    assert.equal(changed, `Fichiers modifiés : ${change.file}.`);
+    for (const [name, text] of Object.entries(change.files ?? {})) await tab.fill(name, text);
+    await tab.click("Lancer");
+    if (change.input) {
+      await until(tab, waiting, 2, "asked for input", compileTimeout);
+      await tab.focusTerminal();
+      for (const piece of change.input.match(/\n|[^\n]+/g)) await (piece === "\n" ? tab.press("Enter") : tab.type(piece));
+    }
+    await until(tab, ended, 2, "ended the changed program", compileTimeout);
+    const shown = await tab.evaluate(() => ({ ...window.programPage }));
+    assert.equal(shown.state, "ended", await tab.evaluate(() => document.getElementById("status").textContent));
+    assert.equal(shown.stdout, native.output, "standard output");
+    assert.equal(shown.stderr, native.error, "standard error");
+    assert.equal(shown.status, native.status, "exit status");
+    if (native.files["triFus.f3"] !== undefined) assert.equal(shown.files["triFus.f3"], native.files["triFus.f3"], "triFus.f3");
+    assert.notEqual(native.output + (native.files["triFus.f3"] ?? ""), "", "the change shows in the output");
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await done(tab);
+  }
+}
+
+// A missing semicolon: the program does not run, the Compilation region
+// names the file and line with the French sentence and the compiler's text,
+// the first error has the focus and takes the cursor to its line, which the
+// editor marks.
+async function compileError(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const statement = "PUISS = 1;";
+  const line = lineOf(file, statement);
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    await replaceAll(tab, file, statement, "PUISS = 1");
+    await tab.click("Lancer");
+    await until(tab, ended, 2, "gave up the run", compileTimeout);
+    assert.equal(await state(tab), "failed");
+    assert.equal(await tab.evaluate(() => window.programPage.stdout), "", "nothing ran");
+    const region = await tab.evaluate(() => {
+      const region = document.querySelector('section[aria-labelledby="compilation-title"]');
+      return {
+        hidden: region.hidden,
+        name: document.getElementById("compilation-title").textContent,
+        first: region.querySelector(".diagnostic.error .place")?.textContent,
+        explanation: region.querySelector(".diagnostic.error .explanation")?.textContent,
+        text: region.querySelector(".diagnostic.error .compiler-text")?.textContent,
+        focused: document.activeElement === region.querySelector(".diagnostic.error button"),
+      };
+    });
+    assert.equal(region.hidden, false);
+    assert.equal(region.name, "Compilation");
+    // clang places a missing semicolon at the end of the statement's line.
+    assert.equal(region.first, `Erreur : ${file}, ligne ${line}`);
+    assert.match(region.explanation, /point-virgule/);
+    assert.match(region.text, new RegExp(`^${file}:${line}:\\d+: error: expected ';'`));
+    assert.ok(region.focused, "the first error has the focus");
+    await tab.press("Enter");
+    const cursor = await tab.evaluate(() => {
+      const content = document.activeElement.closest(".cm-content");
+      // A mistake at the end of a line is a point there, not a range.
+      const marks = document.querySelectorAll(".editor .cm-lintRange-error, .editor .cm-lintPoint-error");
+      const marked = [...marks].map((mark) => mark.closest(".cm-line").textContent);
+      return { inEditor: Boolean(content), line: document.querySelector(".editor .cm-activeLine")?.textContent, marked };
+    });
+    assert.ok(cursor.inEditor, "Enter on the error takes the focus to the editor");
+    assert.match(cursor.line, /PUISS = 1\s*$/);
+    assert.ok(cursor.marked.some((text) => text.includes("PUISS = 1")), `the line is marked: ${cursor.marked}`);
+  } finally {
+    await done(tab);
+  }
+}
+
+// An endless loop that writes without end: "Arrêter" ends it within a
+// second, and the page answers all along.
+async function endlessLoop(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    // The loop's step sets I back to 1: it writes its lines for ever.
+    await replaceAll(tab, file, "I++) {", "I = 1) {");
+    await tab.click("Lancer");
+    await until(tab, () => window.programPage.state === "running" && window.programPage.runs === 2, null, "ran the loop", compileTimeout);
+    // A page whose thread the program holds draws nothing: the answer would
+    // never come.
+    const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    const answered = await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 3000))]);
+    assert.ok(answered, "the page draws while the program loops");
+    const before = Date.now();
+    await tab.click("Arrêter");
+    await until(tab, ended, 2, "stopped the loop", 1000);
+    assert.ok(Date.now() - before < 1000);
+    assert.equal(await state(tab), "stopped");
+  } finally {
+    await done(tab);
+  }
+}
+
+// The step mode on a changed program: a variable the student adds is in
+// "Variables" with the values the changed program gives it, and the
+// current statement is marked in the editor.
+async function stepsOfChange(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    await replaceAll(tab, file, "std::int16_t PUISS, I;", "std::int16_t PUISS, I, NBPAS;");
+    await replaceAll(tab, file, "PUISS = PUISS + PUISS;", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;");
+    await tab.click("Pas à pas");
+    await until(tab, () => window.programPage.state === "paused", null, "paused at the first step", compileTimeout);
+    // The first pass: PUISS = 1, the loop's start and test, then the line
+    // that doubles PUISS and adds to NBPAS, twice stepped.
+    const marked = [];
+    const values = [];
+    for (let step = 1; step <= 6; step++) {
+      await until(tab, (n) => window.programPage.state === "paused" && document.getElementById("step-counter").textContent === `étape ${n}`, step, `paused at step ${step}`);
+      marked.push(await tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim()));
+      const rows = await tab.evaluate(() => [...document.querySelectorAll("#variables tr")].map((row) => row.innerText));
+      values.push(rows.find((row) => row.split("\t")[0] === "NBPAS")?.split("\t")[1].replace(/\s*\(vient de changer\)/, "").trim());
+      await tab.click("Suivant");
+    }
+    assert.deepEqual(marked.slice(0, 4), ["PUISS = 1;", "for (I = 1; I <= 10; I++) {", "for (I = 1; I <= 10; I++) {", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;"]);
+    assert.deepEqual(values, ["0", "0", "0", "0", "0", "3"], "NBPAS as the changed program sets it");
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await done(tab);
+  }
+}
+
+// A program that asks for memory without end: it ends with a French message
+// in the terminal and the exit status of a program that aborts, and the
+// page runs the next program as before.
+async function outOfMemory(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    await replaceAll(tab, file, "PUISS = 1;", "PUISS = 1; for (static char* volatile p; ; ) p = new char[1 << 24];");
+    await tab.click("Lancer");
+    await until(tab, ended, 2, "ended the program", compileTimeout);
+    const shown = await tab.evaluate(() => ({ state: window.programPage.state, status: window.programPage.status, screen: window.programPage.screen() }));
+    assert.equal(shown.state, "ended");
+    assert.equal(shown.status, 134);
+    assert.match(shown.screen.join("\n"), /^Erreur d'exécution :[^]*mémoire/m);
+    await tab.click("Revenir à l'original");
+    await tab.click("Lancer");
+    await until(tab, ended, 3, "ran the worked example");
+    assert.match(await tab.evaluate(() => window.programPage.stdout), /1024/);
+  } finally {
+    await done(tab);
+  }
+}
+
+// "Revenir à l'original" gives back the worked example; a change survives a
+// reload, which opens the editor by itself; axe-core finds nothing to say of
+// the page in "Modifier".
+async function revertAndReload(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    await replaceAll(tab, file, "I <= 10;", "I <= 11;");
+    await tab.goto(`${url}/doublement1.html`);
+    await until(tab, () => document.querySelector(".editor .cm-content"), null, "opened the editor after the reload");
+    const kept = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
+    assert.match(kept, /I <= 11;/);
+    assert.equal(await tab.evaluate(() => document.getElementById("changed-files").textContent), `Fichiers modifiés : ${file}.`);
+    if (tab.page.addScriptTag) {
+      await tab.page.addScriptTag({ path: axe });
+      const violations = await tab.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`));
+      assert.deepEqual(violations, []);
+    }
+    await tab.click("Revenir à l'original");
+    const back = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
+    assert.match(back, /I <= 10;/);
+    assert.match(await tab.evaluate(() => document.getElementById("changed-files").textContent), /Aucun fichier modifié/);
+    await tab.goto(`${url}/doublement1.html`);
+    await until(tab, settled, 1, "ran the worked example after the reload");
+    assert.equal(await tab.evaluate(() => document.querySelector(".editor")), null, "no editor once reverted");
+  } finally {
+    await done(tab);
+  }
+}
+
+// The site opened from disk, where the compiler comes as classic scripts
+// and its Worker from a Blob: a change to doublement1 compiled and run.
+const fromDisk = (browser, url, site) => changedRun(browser, `file://${site}`, changes.find((change) => change.program === "doublement1"));
+
+export const modifierChecks = [
+  ["Modifier: doublement1 changed from disk (file://)", fromDisk],
+  ...changes.map((change) => [`Modifier: ${change.program} changed (${change.replacement}) prints what g++ builds`, (browser, url) => changedRun(browser, url, change)]),
+  ["Modifier: a compile error marked at its line, in French", compileError],
+  ["Modifier: Arrêter ends an endless loop", endlessLoop],
+  ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
+  ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
+  ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],
+];
