@@ -39,8 +39,6 @@ function(make_wasm_program name)
   target_link_libraries(${name} PRIVATE wasi_host)
 endfunction()
 
-# --- JSON -------------------------------------------------------------------
-
 # A text as a JSON string.
 function(json_string result text)
   string(REPLACE "\\" "\\\\" text "${text}")
@@ -66,8 +64,6 @@ function(json_append array value)
   string(JSON json SET "${${array}}" ${length} "${value}")
   set(${array} "${json}" PARENT_SCOPE)
 endfunction()
-
-# --- What a target is made of -------------------------------------------------
 
 # A path relative to the top of the tree, as build.json and programs.json
 # give every file.
