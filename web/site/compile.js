@@ -11,7 +11,7 @@
 // here from the editor's text; those of common/ and web/ come compiled by
 // the site's build, as objects.
 
-import { instrument } from "../steps/instrument.mjs";
+import { declaredNames, instrument } from "../steps/instrument.mjs";
 import { ToolchainError, toolchain } from "../toolchain/toolchain.mjs";
 
 export class Builder {
@@ -69,6 +69,7 @@ export class Builder {
       parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
     }
     const { copies, table } = instrument(parsed);
+    const declared = [...new Set(parsed.flatMap(({ ast }) => [...declaredNames(ast)]))];
     const copyFiles = { ...files };
     for (const copy of copies) copyFiles[`steps/${copy.path}`] = new TextEncoder().encode(copy.text);
     const copyWork = new Work(this, copyFiles, progress);
@@ -87,7 +88,7 @@ export class Builder {
       linkFlags: program.linkFlags,
       waits: steps.waits,
     });
-    return { ...result, table };
+    return { ...result, table, declared };
   }
 
   program(name) {

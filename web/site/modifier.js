@@ -198,7 +198,7 @@ export class Modifier {
       first.focus();
       return null;
     }
-    return { wasm: result.wasm, table: result.table, compiler };
+    return { wasm: result.wasm, table: result.table, declared: result.declared, compiler };
   }
 
   // Marks the step mode's current line in the editor of its file, and in no

@@ -214,6 +214,7 @@ export class StepMode {
       }
       if (changed) {
         this.table = changed.table;
+        this.declared = new Set(changed.declared);
         this.module = await WebAssembly.compile(changed.wasm);
         this.changed = true;
       } else if (!this.module || this.changed) {
@@ -353,7 +354,17 @@ export class StepMode {
   // exercise's picture.
   showSnapshot(snapshot, previous) {
     showVariables(this.variablesList, snapshot, previous);
-    if (this.picture) {
+    // A picture of a changed program that no longer declares a variable the
+    // picture reads says so, rather than drawing the program as it was.
+    const removed = this.picture && this.changed ? this.picture.reads.filter(({ name }) => !this.declared.has(name)) : [];
+    if (removed.length > 0) {
+      const sentence = document.createElement("p");
+      sentence.className = "picture-missing";
+      const names = removed.map(({ name }) => name).join(", ");
+      sentence.textContent = `Pas de dessin : il lit ${names}, que le programme modifié ne déclare plus.`;
+      this.figure.replaceChildren(sentence);
+      this.figure.hidden = false;
+    } else if (this.picture) {
       // The files of the working directory as the program has written them
       // so far: the step build flushes them at every step it reports.
       const texts = {};

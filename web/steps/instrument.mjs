@@ -76,6 +76,18 @@ const SCOPES = new Set(["NamespaceDecl", "LinkageSpecDecl"]);
 const OPENING = new Set(["(", "[", "{"]);
 const CLOSING = new Set([")", "]", "}"]);
 
+// The names of the variables, parameters included, that a syntax tree
+// declares: what a program's step mode can report.
+export function declaredNames(ast) {
+  const names = new Set();
+  const visit = (node) => {
+    if ((node.kind === "VarDecl" || node.kind === "ParmVarDecl") && node.name) names.add(node.name);
+    for (const child of node.inner ?? []) visit(child);
+  };
+  visit(ast);
+  return names;
+}
+
 export function instrument(units) {
   const files = [];
   const sites = [];

@@ -268,6 +268,27 @@ async function stepsOfChange(browser, url) {
   }
 }
 
+// A picture reads the program's variables: with PUISS renamed, doublement1's
+// picture says that it has nothing to draw, rather than drawing PUISS as it
+// was; with PUISS kept, it draws.
+async function removedVariable(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  try {
+    const picture = () => tab.evaluate(() => ({ svg: document.querySelector("#picture svg") !== null, text: document.getElementById("picture").innerText }));
+    await tab.click("Pas à pas");
+    await until(tab, () => window.programPage.state === "paused", null, "paused at the first step", compileTimeout);
+    assert.equal((await picture()).svg, true, "the picture of the program unchanged");
+    await replaceAll(tab, file, "PUISS", "VALEUR2");
+    await tab.click("Pas à pas");
+    await until(tab, () => window.programPage.state === "paused" && document.getElementById("step-counter").textContent === "étape 1", null, "paused at the first step", compileTimeout);
+    await until(tab, () => !document.getElementById("picture").hidden && document.querySelector("#picture svg") === null, null, "the picture replaced by a sentence");
+    assert.match((await picture()).text, /PUISS, que le programme modifié ne déclare plus/);
+  } finally {
+    await done(tab);
+  }
+}
+
 // A program that asks for memory without end: it ends with a French message
 // in the terminal and the exit status of a program that aborts, and the
 // page runs the next program as before.
@@ -331,6 +352,7 @@ export const modifierChecks = [
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends an endless loop", endlessLoop],
   ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
+  ["Modifier: a picture whose variable the student removed says so", removedVariable],
   ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
   ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],
 ];

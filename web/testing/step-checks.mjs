@@ -187,6 +187,33 @@ async function markedLine(browser, url) {
   }
 }
 
+// A marked while line stops Continuer at each test of its condition, the
+// condition marked as the part about to run.
+async function markedWhile(browser, url) {
+  const file = "interclassement/interclassement2.cc";
+  const loop = "while (!fin1 && !fin2) {";
+  const tab = await openSteps(browser, url, "interclassement2");
+  try {
+    await tab.click("Pas à pas");
+    await pausedAt(tab, 1);
+    await markButton(tab, file, loop).click();
+    const part = () => tab.evaluate(() => document.querySelector('.source .line[aria-current="step"] mark')?.textContent);
+    let before = await counter(tab);
+    await tab.click("Continuer");
+    await pausedOn(tab, file, loop, before);
+    assert.equal(await part(), "!fin1 && !fin2", "the while's condition is the part about to run");
+    before = await counter(tab);
+    await tab.click("Continuer");
+    await pausedOn(tab, file, loop, before);
+    assert.equal(await part(), "!fin1 && !fin2", "the condition is tested again after one pass");
+    await markButton(tab, file, loop).click();
+    await tab.click("Continuer");
+    await endedSteps(tab);
+  } finally {
+    await tab.close();
+  }
+}
+
 // The line numbers by keyboard: the arrow keys move between them, Enter
 // marks a line and Space unmarks it, and Continuer stops at the marked line.
 async function lineNumbersByKeyboard(browser, url) {
@@ -398,6 +425,7 @@ export const stepChecks = [
   ["the first steps of doublement1", firstSteps],
   ["a value at a step, and again after Précédent", backAgain],
   ["a marked line stops Continuer", markedLine],
+  ["a marked while line stops Continuer at each test", markedWhile],
   ["the line numbers by keyboard", lineNumbersByKeyboard],
   ["a dialogue in the step mode (produits1)", stepDialogue],
   ["the step mode of a merge page with edited files, and its picture", mergeSteps],
