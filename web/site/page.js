@@ -41,6 +41,7 @@ const moduleReady = Promise.resolve().then(() => {
 // The changed program, compiled in the page; it runs in a Worker, which
 // "Arrêter" ends even in an endless loop (compiler.js).
 async function changedProgram() {
+  session.setState("compiling", "Compilation…");
   const built = await modifier.build((text) => session.setState("compiling", text));
   if (!built) throw new Error("il ne compile pas, voyez « Compilation »");
   return built;
