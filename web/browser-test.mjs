@@ -25,7 +25,7 @@ import { fileURLToPath } from "node:url";
 import { chromiumBrowser, firefoxBrowser, serve } from "./testing/browsers.mjs";
 import { atTerminal, screenLines, throughPipes } from "./testing/native.mjs";
 import { stepChecks, stepsFromDisk } from "./testing/step-checks.mjs";
-import { modifierChecks } from "./testing/modifier-checks.mjs";
+import { changeChecks, firefox, modifierChecks } from "./testing/modifier-checks.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const [site = path.join(root, "build/web"), nativeBin = path.join(root, "build/release/bin")] = process.argv
@@ -457,6 +457,9 @@ for (const [name, start] of [
     check("produits1 from disk (file://)", (browser) => fromDisk(browser, native("produits1")));
     check("the step mode from disk (file://)", (browser) => stepsFromDisk(browser, server.url, site));
     for (const [title, run] of modifierChecks) check(title, (browser) => run(browser, server.url, site));
+    for (const [title, run, program] of changeChecks) {
+      if (name === "Chromium" || firefox.includes(program)) check(title, (browser) => run(browser, server.url, site));
+    }
     if (name !== "Chromium") return;
     for (const page of ["index", ...names]) {
       check(`${page} in French, by keyboard and screen reader`, (browser) => pageAsMet(browser, server.url, page));

@@ -348,7 +348,6 @@ const fromDisk = (browser, url, site) => changedRun(browser, `file://${site}`, c
 
 export const modifierChecks = [
   ["Modifier: doublement1 changed from disk (file://)", fromDisk],
-  ...changes.map((change) => [`Modifier: ${change.program} changed (${change.replacement}) prints what g++ builds`, (browser, url) => changedRun(browser, url, change)]),
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends an endless loop", endlessLoop],
   ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
@@ -356,3 +355,14 @@ export const modifierChecks = [
   ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
   ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],
 ];
+
+// The table of changes, one per program, each compared with g++'s build of
+// the same changed sources: the browser test runs it whole in Chromium, and
+// in Firefox for the programs named by firefox (the compiler in the page is
+// the same code in both; what differs is the page around it).
+export const firefox = ["monnaie1", "interclassement2"];
+export const changeChecks = changes.map((change) => [
+  `Modifier: ${change.program} changed (${change.replacement}) prints what g++ builds`,
+  (browser, url) => changedRun(browser, url, change),
+  change.program,
+]);
