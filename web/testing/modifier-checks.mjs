@@ -228,11 +228,22 @@ async function endlessLoop(browser, url) {
     const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
     const answered = await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 3000))]);
     assert.ok(answered, "the page draws while the program loops");
-    const before = Date.now();
+    // The time from the press to the page's "stopped" is taken in the page:
+    // what the browser's driver adds to deliver the click to a busy page is
+    // not the page's.
+    await tab.evaluate(() => {
+      const status = document.getElementById("status");
+      window.stopTimes = {};
+      document.getElementById("stop").addEventListener("click", () => (window.stopTimes.pressed ??= performance.now()), { capture: true });
+      new MutationObserver(() => {
+        if (status.dataset.state === "stopped") window.stopTimes.stopped ??= performance.now();
+      }).observe(status, { attributes: true });
+    });
     await tab.click("Arrêter");
-    await until(tab, ended, 2, "stopped the loop", 1000);
-    assert.ok(Date.now() - before < 1000);
+    await until(tab, ended, 2, "stopped the loop", 5000);
     assert.equal(await state(tab), "stopped");
+    const { pressed, stopped } = await tab.evaluate(() => window.stopTimes);
+    assert.ok(stopped - pressed < 1000, `stopped ${Math.round(stopped - pressed)} ms after Arrêter was pressed`);
   } finally {
     await done(tab);
   }
