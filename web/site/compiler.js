@@ -16,23 +16,9 @@
 // "Arrêter" ends whatever the program does; WorkerRun below gives the page
 // the same interface as a run in the page's thread (runner.js).
 
-const FOLDER = "compilateur";
+import { loadScript } from "./load-script.js";
 
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = src;
-    script.onload = () => {
-      script.remove();
-      resolve();
-    };
-    script.onerror = () => {
-      script.remove();
-      reject(new Error(`${src} n'a pas pu être chargé`));
-    };
-    document.body.append(script);
-  });
-}
+const FOLDER = "compilateur";
 
 // A Worker made from its code, a classic script in base64.
 function workerFrom(base64) {

@@ -13,18 +13,13 @@
 
 import { CompilerMissing, loadCompiler } from "./compiler.js";
 import { parseDiagnostics } from "./diagnostics.js";
+import { loadScript } from "./load-script.js";
 
 const EDITOR_SCRIPT = "site/editeur.js";
 
 function loadEditor() {
   if (window.exercicesEditor) return Promise.resolve(window.exercicesEditor);
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = EDITOR_SCRIPT;
-    script.onload = () => resolve(window.exercicesEditor);
-    script.onerror = () => reject(new Error(`${EDITOR_SCRIPT} n'a pas pu être chargé`));
-    document.body.append(script);
-  });
+  return loadScript(EDITOR_SCRIPT).then(() => window.exercicesEditor);
 }
 
 function make(tag, attributes = {}, text = "") {

@@ -20,6 +20,7 @@
 
 import { STEP_PAUSE, STEP_REPORT } from "../host-protocol.mjs";
 import { decodeRecords } from "../steps/records.mjs";
+import { loadScript } from "./load-script.js";
 import { pictureOf } from "./pictures/index.js";
 import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
 import { latin1Text } from "./terminal.js";
@@ -43,12 +44,10 @@ function breathe() {
 function loadStepProgram(program) {
   const loaded = () => window.exercicesStepPrograms && window.exercicesStepPrograms[program];
   if (loaded()) return Promise.resolve(loaded());
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = `bin/${program}.steps.js`;
-    script.onload = () => (loaded() ? resolve(loaded()) : reject(new Error(`${script.src} est incomplet`)));
-    script.onerror = () => reject(new Error(`${script.src} n'a pas pu être chargé`));
-    document.body.append(script);
+  const src = `bin/${program}.steps.js`;
+  return loadScript(src).then(() => {
+    if (!loaded()) throw new Error(`${src} est incomplet`);
+    return loaded();
   });
 }
 
