@@ -169,7 +169,7 @@ ${boxes.join("\n")}
 function modifyControl(program) {
   const texts = Object.fromEntries(program.sources.map((file) => [file, fs.readFileSync(path.join(root, file), "utf8")]));
   return `<button id="modify" type="button">Modifier</button>
-<p class="hint">« Modifier » rend modifiables les fichiers de l'exercice (pas ceux de common/) ; « Lancer » compile alors le programme modifié dans cette page, sans réseau.</p>
+<p class="hint">« Modifier » rend modifiables les fichiers de l'exercice (pas ceux de common/) ; « Lancer » compile alors le programme modifié dans cette page, sans réseau. Dans l'éditeur, F9 ou un clic sur le numéro d'une ligne y pose un arrêt pour « Continuer ».</p>
 <script type="application/json" id="original-sources">${JSON.stringify(texts).replace(/</g, "\\u003c")}</script>`;
 }
 

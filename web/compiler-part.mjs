@@ -4,10 +4,10 @@
 // that a changed program may include; the objects of the libraries, as the
 // site's build compiled them (build/wasm/toolchain/objects/), and that
 // build's description of the programs (build.json), so that the page builds
-// a program as the site's build does (web/site/compile.js), and the
-// precompiled header with which that build parses the sources it
-// instruments, for the step mode of a changed program; all laid end to
-// end and cut into classic scripts of base64. compilateur.js holds their
+// a program as the site's build does (web/site/compile.js); all laid end
+// to end and cut into classic scripts of base64. The precompiled headers
+// that speed up its compilations are made in the page, once the compiler
+// is loaded: they would weigh more to download than to make. compilateur.js holds their
 // index and the code of the compiler's Worker and of the Worker that runs a
 // changed program, in base64 too. A teacher may remove the folder: the pages
 // then say that "Modifier" needs it.
@@ -79,12 +79,7 @@ export function compilerPartFiles(wasmBuild) {
   const buildText = fs.readFileSync(path.join(wasmBuild, "build.json"));
   const build = JSON.parse(buildText);
   const bytes = (entries) => Object.fromEntries(Object.entries(entries).map(([name, data]) => [name, new Uint8Array(data)]));
-  // The precompiled header with which the build parses the sources it
-  // instruments, beside its text.
-  const headerPath = "toolchain/standard.h";
-  const [text, pch] = [headerPath, `${headerPath}.pch`].map((file) => path.join(wasmBuild, file));
-  const header = fs.existsSync(text) && fs.existsSync(pch) ? { path: headerPath, text: fs.readFileSync(text), bytes: fs.readFileSync(pch) } : null;
-  return { build, buildText, header, files: bytes(projectFiles(build)), objects: bytes(libraryObjects(build, wasmBuild)) };
+  return { build, buildText, files: bytes(projectFiles(build)), objects: bytes(libraryObjects(build, wasmBuild)) };
 }
 
 // Writes SITE/compilateur/ from the WebAssembly build in wasmBuild.
@@ -101,7 +96,6 @@ export async function writeCompilerPart(site, wasmBuild) {
     ...Object.entries(part.files).map(([name, bytes]) => [`files/${name}`, bytes]),
     ...Object.entries(part.objects).map(([name, bytes]) => [`objects/${name}`, bytes]),
     ["build/build.json", part.buildText],
-    ...(part.header ? [[`header/${part.header.path}`, part.header.text], [`header/${part.header.path}.pch`, part.header.bytes]] : []),
   ];
   const size = files.reduce((sum, [, bytes]) => sum + bytes.length, 0);
   const all = Buffer.alloc(size);

@@ -10,28 +10,92 @@
 // the search of motif2) are the student's to change, so they are compiled
 // here from the editor's text; those of common/ and web/ come compiled by
 // the site's build, as objects.
+//
+// A compilation takes a few seconds, nearly all of them spent in the
+// standard headers. So the builder makes, once for each set of standard
+// headers that a source includes, a precompiled header of them, and
+// compiles a source with it whenever that is the same compilation as
+// without it (toolchain.mjs, standardHeaders): when the source's #include
+// lines come before its code and the project's headers it reads are the
+// site's own. Otherwise, say when a header of the program's directory was
+// changed, the source is compiled without, as the site's build compiles
+// every source: a precompiled header must never let a source compile that
+// lacks an #include. A source compiled before from the same files is not
+// compiled again.
 
 import { declaredNames, instrument } from "../steps/instrument.mjs";
-import { ToolchainError, toolchain } from "../toolchain/toolchain.mjs";
+import { ToolchainError, precompilable, sameBytes, standardHeader, standardHeaders, toolchain } from "../toolchain/toolchain.mjs";
 
 export class Builder {
   // tools: { runClang, binaryen }. build: the site build's description of
   // the programs and libraries (its build.json). files: the project's files
   // that a compilation may include besides the program's own, by path, as
   // bytes. objects: the site build's objects of the shared libraries, by
-  // source path. header: the precompiled header of the standard headers with
-  // which the site's build parses the sources it instruments, { path, text,
-  // bytes }, or null.
-  constructor(tools, { build, files, objects, header = null }) {
+  // source path.
+  constructor(tools, { build, files, objects }) {
     this.tools = toolchain(tools);
     this.description = build;
     this.files = files;
     this.objects = objects;
-    this.header = header;
+    // Precompiled headers by flags and headers, as promises.
+    this.headers = new Map();
+    // The compilations done, by source and flags: the files they read and
+    // what they gave.
+    this.compiled = new Map();
   }
 
   load(progress) {
     return this.tools.load(progress);
+  }
+
+  // The precompiled header of the standard headers (a sorted list) for the
+  // flags, made the first time it is asked for; null when there are none,
+  // or when they do not compile (the source's compilation then says why).
+  header(headers, flags) {
+    if (headers.length === 0) return Promise.resolve(null);
+    const key = JSON.stringify([flags, headers]);
+    if (!this.headers.has(key)) {
+      this.headers.set(
+        key,
+        // The files that the flags may include (the step runtime's header)
+        // are the site's.
+        this.tools.precompileHeader({ headers, flags, files: this.files }).then(
+          (bytes) => standardHeader(headers, bytes),
+          (error) => {
+            if (error instanceof ToolchainError) return null;
+            throw error;
+          },
+        ),
+      );
+    }
+    return this.headers.get(key);
+  }
+
+  // The precompiled header a source is compiled with, from these files, or
+  // null: see the top of this file.
+  async headerFor(source, flags, files) {
+    const headers = precompilable(source, files, this.files);
+    return headers ? this.header(headers, flags) : null;
+  }
+
+  // What to make beforehand for a program's builds, most needed first: the
+  // precompiled headers of its sources as the site has them, for its
+  // compilations, then for those of the step mode. A list of functions
+  // that each make one, for the caller to run when it has nothing else to
+  // do.
+  preparations(name) {
+    const program = this.program(name);
+    const units = [
+      ...program.sources.map((source) => [source, program.flags]),
+      ...program.libraries
+        .map((library) => this.description.libraries[library])
+        .filter((library) => library.sources.some((source) => !(source in this.objects)))
+        .flatMap((library) => library.sources.map((source) => [source, library.flags])),
+      ...(program.steps?.sources ?? [])
+        .map((source) => this.description.instrumented.find((unit) => unit.source === source))
+        .map((unit) => [unit.source, unit.copyFlags]),
+    ];
+    return units.map(([source, flags]) => () => this.headerFor(source, flags, this.files));
   }
 
   // Builds a program (its name) from its own files (path → bytes): resolves
@@ -58,14 +122,20 @@ export class Builder {
     const work = new Work(this, files, progress);
     const units = steps.sources.map((source) => this.description.instrumented.find((unit) => unit.source === source));
     // The plain compilations come first, as in the site's build: they check
-    // the sources without the precompiled header, which would let a missing
-    // #include pass.
+    // the sources, which the syntax trees below would not (done already when
+    // the program was run unchanged since).
     for (const unit of units) await work.compile(unit.source, unit.flags);
     if (!work.ok) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
     const parsed = [];
     for (const unit of units) {
       progress(`Analyse de ${unit.source}…`);
-      const ast = await this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: this.header ?? undefined });
+      // The tree is parsed with the precompiled header whatever the
+      // source's #include lines: the compilation above has checked them,
+      // and without it the tree would hold the standard headers too, and
+      // take minutes.
+      const found = standardHeaders(unit.source, files);
+      const header = found ? await this.header(found.headers, unit.flags) : null;
+      const ast = await this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: header ?? undefined });
       parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
     }
     const { copies, table } = instrument(parsed);
@@ -77,7 +147,9 @@ export class Builder {
     const objects = [];
     const others = [];
     for (const unit of units) {
-      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags);
+      // The copy is compiled with a precompiled header made with its own
+      // flags, which include the step runtime's header before it.
+      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags, await this.headerFor(unit.source, unit.copyFlags, files));
       (program.sources.includes(unit.source) ? objects : others).push(object);
     }
     const result = await copyWork.module({
@@ -111,11 +183,20 @@ class Work {
   }
 
   // The object of a source, { path, bytes }, or null when it does not
-  // compile.
-  async compile(source, flags) {
+  // compile. header: the precompiled header to compile it with, when it is
+  // not its own (an instrumented copy is compiled with its source's).
+  async compile(source, flags, header) {
     this.progress(`Compilation de ${source.replace(/^steps\//, "")}…`);
+    header = header === undefined ? await this.builder.headerFor(source, flags, this.files) : header;
+    const key = JSON.stringify([source, flags, header?.text ?? null]);
+    const done = this.builder.compiled.get(key);
+    let result;
+    if (done && done.read.every(([file, bytes]) => sameBytes(this.files[file], bytes))) result = done.result;
     try {
-      const result = await this.tools.compile({ source, flags, files: this.files });
+      if (!result) {
+        result = await this.tools.compile({ source, flags, files: this.files, header: header ?? undefined });
+        this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, this.files[file]]), result });
+      }
       if (result.diagnostics) this.diagnostics += `${result.diagnostics}\n`;
       return { path: source, bytes: result.object };
     } catch (error) {

@@ -4,11 +4,15 @@
 // (compiler-files.js), the Worker loads the compiler, says { loaded: true },
 // then does the page's builds one at a time:
 //
+//   page → worker  { prepare: name }
+//   worker → page  { prepared: name }
 //   page → worker  { build: id, program: name, files: { path: bytes }, steps }
 //   worker → page  { progress: text }
 //   worker → page  { built: id, ok, wasm, table, diagnostics }  or  { built: id, failure: text }
 //
-// steps asks for the program of the step mode, with its table of sites.
+// prepare makes beforehand what the program's builds will need
+// (compile.js, Builder.preparations); steps asks for the program of the step
+// mode, with its table of sites.
 
 import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
@@ -16,23 +20,48 @@ import binaryen from "binaryen";
 import { Builder } from "./compile.js";
 
 const progress = (text) => self.postMessage({ progress: text });
-const [files, objects, [build], headers] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values), folder("header")]);
-// The precompiled header, { path, text, bytes }, when the part has one.
-const [headerPath] = Object.keys(headers).filter((name) => !name.endsWith(".pch"));
-const header = headerPath ? { path: headerPath, text: headers[headerPath], bytes: headers[`${headerPath}.pch`] } : null;
-const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects, header });
+const [files, objects, [build]] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values)]);
+const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects });
 await builder.load(() => {});
 self.postMessage({ loaded: true });
 
-let queue = Promise.resolve();
-listen((data) => {
-  if (data.build === undefined) return;
-  queue = queue.then(async () => {
-    try {
-      const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, progress);
-      self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
-    } catch (e) {
-      self.postMessage({ built: data.build, failure: String(e.message ?? e) });
+// The builds the page asked for, and what to make beforehand meanwhile: a
+// build goes before anything still to be prepared.
+const builds = [];
+const preparations = [];
+let working = false;
+
+async function work() {
+  if (working) return;
+  working = true;
+  while (builds.length > 0 || preparations.length > 0) {
+    if (builds.length > 0) {
+      const data = builds.shift();
+      try {
+        const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, progress);
+        self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
+      } catch (e) {
+        self.postMessage({ built: data.build, failure: String(e.message ?? e) });
+      }
+    } else {
+      try {
+        await preparations.shift()();
+      } catch {
+        // What could not be made beforehand is made, or fails, when a
+        // build needs it.
+      }
     }
-  });
+  }
+  working = false;
+}
+
+listen((data) => {
+  if (data.prepare !== undefined) {
+    const steps = builder.preparations(data.prepare);
+    // The page is told once the program's own compilations are prepared;
+    // the step mode's are made after, unless a build comes first.
+    const own = builder.program(data.prepare).sources.length;
+    preparations.push(...steps.slice(0, own), async () => self.postMessage({ prepared: data.prepare }), ...steps.slice(own));
+  } else if (data.build !== undefined) builds.push(data);
+  work();
 });

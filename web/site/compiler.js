@@ -83,6 +83,7 @@ export class Compiler {
       worker.onerror = (event) => reject(new Error(event.message || "le compilateur n'a pas démarré"));
       worker.onmessage = ({ data }) => {
         if (data.loaded) resolve();
+        else if (data.prepared !== undefined) this.prepared.get(data.prepared)?.();
         else if (data.progress) this.progress(data.progress);
         else if (data.built !== undefined) {
           this.builds.get(data.built)(data);
@@ -91,6 +92,16 @@ export class Compiler {
       };
     });
     this.next = 0;
+    this.prepared = new Map();
+  }
+
+  // Makes beforehand what the builds of a program (its name) need, which
+  // takes a few seconds the first time; resolves when it is done.
+  prepare(program) {
+    return new Promise((resolve) => {
+      this.prepared.set(program, resolve);
+      this.worker.postMessage({ prepare: program });
+    });
   }
 
   // Builds a program (its name) from its own files (path → text). Resolves

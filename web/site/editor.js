@@ -5,6 +5,11 @@
 // CodeMirror advises for screen-reader and keyboard users; indentation is
 // automatic, and Ctrl+] / Ctrl+[ indent by hand.
 //
+// A line can be marked as a stop for the step mode's "Continuer", as the
+// listings' line numbers mark them: F9 marks or unmarks the cursor's line,
+// and so does a click on a line's number or in the margin beside it. The
+// stops move with the lines they are on as the text is changed.
+//
 // It is bundled as a script of its own (site/editeur.js), which the page
 // loads when the student first chooses "Modifier", and which hands over
 // createEditor in window.exercicesEditor.
@@ -16,11 +21,13 @@ import { HighlightStyle, bracketMatching, indentOnInput, syntaxHighlighting } fr
 import { lintGutter, lintKeymap, setDiagnostics } from "@codemirror/lint";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { tags } from "@lezer/highlight";
-import { EditorState, StateEffect, StateField } from "@codemirror/state";
+import { EditorState, RangeSet, StateEffect, StateField } from "@codemirror/state";
 import {
   Decoration,
   EditorView,
+  GutterMarker,
   drawSelection,
+  gutter,
   highlightActiveLine,
   highlightActiveLineGutter,
   keymap,
@@ -75,15 +82,75 @@ const stepField = StateField.define({
   provide: (field) => EditorView.decorations.from(field),
 });
 
+// The stops: the starts of their lines, each marked in the margin and on
+// its line.
+const toggleStop = StateEffect.define({ map: (at, mapping) => mapping.mapPos(at) });
+const stopLine = Decoration.line({ attributes: { class: "cm-stop" } });
+const stopsField = StateField.define({
+  create: () => Decoration.none,
+  update(stops, transaction) {
+    stops = stops.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (!effect.is(toggleStop)) continue;
+      let on = true;
+      stops.between(effect.value, effect.value, () => {
+        on = false;
+      });
+      stops = on ? stops.update({ add: [stopLine.range(effect.value)] }) : stops.update({ filter: (from) => from !== effect.value });
+    }
+    return stops;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+const stopMarker = new (class extends GutterMarker {
+  toDOM() {
+    const mark = document.createElement("span");
+    mark.textContent = "●";
+    mark.title = "Arrêt";
+    return mark;
+  }
+})();
+
+// The numbers of the lines that have a stop.
+function stopLines(state) {
+  const lines = [];
+  state.field(stopsField).between(0, state.doc.length, (from) => {
+    lines.push(state.doc.lineAt(from).number);
+  });
+  return lines;
+}
+
+// Marks or unmarks the stop on the line that starts at from.
+function toggleStopAt(view, from) {
+  view.dispatch({ effects: toggleStop.of(view.state.doc.lineAt(from).from) });
+  return true;
+}
+
+const stops = [
+  stopsField,
+  gutter({
+    class: "cm-stops",
+    markers: (view) => RangeSet.of(stopLines(view.state).map((number) => stopMarker.range(view.state.doc.line(number).from))),
+    initialSpacer: () => stopMarker,
+    domEventHandlers: { mousedown: (view, line) => toggleStopAt(view, line.from) },
+  }),
+  lineNumbers({ domEventHandlers: { mousedown: (view, line) => toggleStopAt(view, line.from) } }),
+  keymap.of([{ key: "F9", run: (view) => toggleStopAt(view, view.state.selection.main.head), preventDefault: true }]),
+];
+
 // An editor in parent, holding text. label names it for screen readers;
-// changed(text) is told of each change.
-export function createEditor(parent, { text, label, changed }) {
+// changed(text) is told of each change. stops: the numbers of the lines
+// that start with a stop; stopped(line, on) is told when the student marks
+// or unmarks one.
+export function createEditor(parent, { text, label, changed, stops: initial = [], stopped = () => {} }) {
+  // The stops it starts with are not the student's doing.
+  let started = false;
   const view = new EditorView({
     parent,
     state: EditorState.create({
       doc: text,
       extensions: [
-        lineNumbers(),
+        stops,
         highlightActiveLineGutter(),
         history(),
         drawSelection(),
@@ -104,13 +171,25 @@ export function createEditor(parent, { text, label, changed }) {
         keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...lintKeymap]),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) changed(update.state.doc.toString());
+          for (const transaction of update.transactions) {
+            for (const effect of transaction.effects) {
+              if (effect.is(toggleStop) && started) {
+                const line = update.state.doc.lineAt(effect.value).number;
+                stopped(line, stopLines(update.state).includes(line));
+              }
+            }
+          }
         }),
       ],
     }),
   });
+  view.dispatch({ effects: initial.filter((line) => line >= 1 && line <= view.state.doc.lines).map((line) => toggleStop.of(view.state.doc.line(line).from)) });
+  started = true;
   return {
     view,
     text: () => view.state.doc.toString(),
+    // The numbers of the lines that have a stop, in order.
+    stops: () => stopLines(view.state),
     // Puts text in place of the whole content, as one change that undo
     // takes back.
     replace(text) {

@@ -42,6 +42,7 @@ export class Modifier {
     this.editors = {};
     this.active = false;
     this.compiler = null;
+    this.stopsChanged = () => {};
 
     this.status = make("p", { id: "modify-status", role: "status" });
     this.changedList = make("p", { id: "changed-files" });
@@ -61,6 +62,18 @@ export class Modifier {
 
     button.addEventListener("click", () => this.enter());
     if (this.changed) this.enter();
+  }
+
+  // The stops for "Continuer" in a file being edited, as a Set of line
+  // numbers; undefined for a file that is not.
+  stopsIn(file) {
+    const editor = this.editors[file];
+    return editor ? new Set(editor.stops()) : undefined;
+  }
+
+  // Calls changed() whenever a stop is marked or unmarked in an editor.
+  onStopsChange(changed) {
+    this.stopsChanged = changed;
   }
 
   stored() {
@@ -128,6 +141,12 @@ export class Modifier {
           this.texts[name] = text;
           this.changes();
         },
+        // The lines marked in the listing stay marked in the editor.
+        stops: [...listing.querySelectorAll(".line.marked")].map((line) => Number(line.dataset.line)),
+        stopped: (line, on) => {
+          this.say(on ? `Arrêt posé à la ligne ${line} de ${base} : « Continuer » s'y arrêtera.` : `Arrêt retiré de la ligne ${line} de ${base}.`);
+          this.stopsChanged();
+        },
       });
       this.editors[name] = { ...view, download };
     }
@@ -139,7 +158,9 @@ export class Modifier {
   // when it cannot be had.
   prepareCompiler() {
     this.compiler ??= loadCompiler((text) => this.say(text)).then(
-      (compiler) => {
+      async (compiler) => {
+        this.say("Préparation des en-têtes de la bibliothèque standard…");
+        await compiler.prepare(this.program);
         this.say("Le compilateur est prêt : « Lancer » compile le programme modifié, puis le lance.");
         return compiler;
       },

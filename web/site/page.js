@@ -23,10 +23,21 @@ const runButton = document.getElementById("run");
 const session = new Session(program, { leave: () => runButton.focus() });
 exposeToTests(session);
 const modifier = new Modifier({ program, button: document.getElementById("modify"), compilationPlace: session.notice });
+const lineNumbers = new LineNumbers(document.querySelector(".sources"));
+// The stops for "Continuer": a file being edited has its own, on the lines
+// of its changed text.
+const stops = {
+  isMarked: (file, line) => modifier.stopsIn(file)?.has(line) ?? lineNumbers.isMarked(file, line),
+  onChange(changed) {
+    lineNumbers.onChange(changed);
+    modifier.onStopsChange(changed);
+  },
+};
 const steps = new StepMode({
   program,
   session,
-  lineNumbers: new LineNumbers(document.querySelector(".sources")),
+  lineNumbers,
+  stops,
   changedProgram: async (progress) => (modifier.changed ? modifier.build(progress, { steps: true }) : undefined),
   markStep: (place) => modifier.markStep(place),
 });

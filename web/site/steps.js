@@ -151,16 +151,19 @@ class Stepper {
 
 export class StepMode {
   // program: the page's program; session: its runs (session.js);
-  // lineNumbers: its source listings (line-numbers.js).
+  // lineNumbers: its source listings (line-numbers.js); stops: the lines
+  // marked for "Continuer", { isMarked(file, line), onChange(changed) },
+  // those of the listings unless the page says otherwise.
   // changedProgram(progress): the program as "Modifier" has changed it,
   // compiled for the mode ({ wasm, table }), undefined for the worked
   // example's, null when it does not compile; markStep(place): marks the
   // statement in the editor, giving its line's text, or undefined when the
   // sources are not being edited.
-  constructor({ program, session, lineNumbers, changedProgram = async () => undefined, markStep = () => undefined }) {
+  constructor({ program, session, lineNumbers, stops = lineNumbers, changedProgram = async () => undefined, markStep = () => undefined }) {
     this.program = program;
     this.session = session;
     this.lineNumbers = lineNumbers;
+    this.stops = stops;
     this.changedProgram = changedProgram;
     this.markStep = markStep;
     const element = (id) => document.getElementById(id);
@@ -184,7 +187,7 @@ export class StepMode {
       this.stepper.continue();
     });
     this.backButton.addEventListener("click", () => this.back());
-    lineNumbers.onChange(() => {
+    stops.onChange(() => {
       if (this.stepper) this.stepper.breakpoints = this.breakpoints();
     });
   }
@@ -193,7 +196,7 @@ export class StepMode {
   breakpoints() {
     const flags = new Uint8Array(this.table ? this.table.sites.length : 0);
     this.table?.sites.forEach((place, site) => {
-      if (place && this.lineNumbers.isMarked(this.table.files[place[0]], place[1])) flags[site] = 1;
+      if (place && this.stops.isMarked(this.table.files[place[0]], place[1])) flags[site] = 1;
     });
     return flags;
   }

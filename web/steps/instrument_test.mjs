@@ -21,7 +21,7 @@ import { fileURLToPath } from "node:url";
 import { ConsoleStdout, File, OpenFile, WASI } from "@bjorn3/browser_wasi_shim";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
-import { toolchain } from "../toolchain/toolchain.mjs";
+import { standardHeader, toolchain } from "../toolchain/toolchain.mjs";
 import { lineOf } from "../testing/lines.mjs";
 import { instrument } from "./instrument.mjs";
 import { decodeRecords } from "./records.mjs";
@@ -53,8 +53,7 @@ async function build() {
     "web/steps/step.cc": project("web/steps/step.cc"),
     "web/support/host_protocol.h": project("web/support/host_protocol.h"),
   };
-  const header = { path: "standard.h", text: "#include <cstdio>\n" };
-  header.bytes = await tools.precompileHeader({ ...header, flags: FLAGS });
+  const header = standardHeader(["cstdio"], await tools.precompileHeader({ headers: ["cstdio"], flags: FLAGS }));
   const ast = await tools.syntaxTree({ source: SAMPLE, flags: FLAGS, files, header });
   const unit = { path: SAMPLE, text: readFileSync(root + SAMPLE, "utf8"), ast };
   const { copies, table } = instrument([unit]);

@@ -103,5 +103,5 @@ struct AsyncifyData {
 
 extern "C" {
 alignas(16) AsyncifyData exercices_asyncify_data{exercices_asyncify_data.saved,
-                                                 std::end(exercices_asyncify_data.saved)};
+                                                 std::end(exercices_asyncify_data.saved), {}};
 }

@@ -1,9 +1,10 @@
 // The page builds a changed program as the site's build builds the shipped
 // one: compiled in the page from its unchanged sources, every program must
 // give byte for byte the module of the site (build/wasm/bin/NAME.wasm, from
-// make web). The build runs here under Node through the module that the
-// page's compiler Worker runs (web/site/compile.js), with the files and
-// objects that the site's compiler part ships.
+// make web), and its step module (NAME.steps.wasm). The build runs here
+// under Node through the module that the page's compiler Worker runs
+// (web/site/compile.js), with the files and objects that the site's
+// compiler part ships.
 
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -14,6 +15,7 @@ import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
 import { Builder } from "../site/compile.js";
+import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const wasmBuild = path.join(root, "build/wasm");
@@ -23,6 +25,8 @@ const builder = new Builder({ runClang, binaryen }, { build, files, objects });
 // lists them (programs.json).
 const programs = JSON.parse(fs.readFileSync(path.join(wasmBuild, "programs.json"), "utf8"));
 
+// The page compiles with precompiled headers of the standard headers, which
+// the site's build does not: the modules must be the same all the same.
 for (const program of programs) {
   test(`${program.name} compiled as the page does is the module the site ships`, async () => {
     const own = Object.fromEntries(program.sources.map((source) => [source, new Uint8Array(fs.readFileSync(path.join(root, source)))]));
@@ -32,3 +36,19 @@ for (const program of programs) {
     assert.ok(Buffer.from(result.wasm).equals(shipped), `${program.name}: ${result.wasm.length} bytes against ${shipped.length} shipped`);
   });
 }
+
+// The step mode's copies too: the page numbers a program's steps from 0, the
+// site's build across all programs, so their modules differ; each copy that
+// the build made, compiled as the page compiles a copy, must give the
+// build's object.
+test("every instrumented copy compiled as the page does is the object of the site's build", async () => {
+  for (const unit of build.instrumented) {
+    const copy = `steps/${unit.source}`;
+    const text = new Uint8Array(fs.readFileSync(path.join(wasmBuild, copy)));
+    const header = await builder.headerFor(unit.source, unit.copyFlags, files);
+    assert.equal(Boolean(header), standardHeaders(unit.source, files).headers.length > 0, `${unit.source}: with a precompiled header when it includes a standard one`);
+    const { object } = await builder.tools.compile({ source: copy, flags: unit.copyFlags, files: { ...files, [copy]: text }, header: header ?? undefined });
+    const built = fs.readFileSync(path.join(wasmBuild, "toolchain/objects", `${copy}.o`));
+    assert.ok(Buffer.from(object).equals(built), `${copy}: ${object.length} bytes against ${built.length} built`);
+  }
+});

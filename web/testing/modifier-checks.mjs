@@ -323,6 +323,66 @@ async function outOfMemory(browser, url) {
   }
 }
 
+// Clicks with the mouse in the middle of an element of the page: the first
+// that matches the selector and whose text is text.
+async function clickOn(tab, selector, text) {
+  const box = await tab.evaluate(
+    ([selector, text]) => {
+      const node = [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text);
+      node?.scrollIntoView({ block: "center" });
+      const rectangle = node?.getBoundingClientRect();
+      return rectangle && { x: rectangle.x + rectangle.width / 2, y: rectangle.y + rectangle.height / 2 };
+    },
+    [selector, text],
+  );
+  assert.ok(box, `nothing to click: ${selector} "${text}"`);
+  await tab.page.mouse.click(box.x, box.y);
+}
+
+// A stop set in the editor of a changed program: F9 on a line marks it, and
+// "Continuer" stops there at each pass, on the changed program's lines; a
+// click on the line's number takes it away, and "Continuer" then goes to the
+// end.
+async function editorStops(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const double = "PUISS = PUISS + PUISS;";
+  const tab = await modify(browser, url, "doublement1");
+  const status = () => tab.evaluate(() => document.getElementById("modify-status").textContent);
+  const paused = (before) =>
+    until(tab, (before) => window.programPage.state === "paused" && document.getElementById("step-counter").textContent !== before, before, "paused again", compileTimeout);
+  const counter = () => tab.evaluate(() => document.getElementById("step-counter").textContent);
+  const current = () => tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim());
+  const puiss = () =>
+    tab.evaluate(() => [...document.querySelectorAll("#variables tr")].map((row) => row.innerText.split("\t")).find(([name]) => name === "PUISS")?.[1].replace(/\s*\(vient de changer\)/, "").trim());
+  try {
+    // A line added at the top: the stop is on the changed program's line.
+    await tab.page.click(`.editor[data-file="${file}"] .cm-content`);
+    await tab.press("Control+Home");
+    await tab.type("// Ma version.");
+    await tab.press("Enter");
+    const line = lineOf(file, double) + 1;
+    await clickOn(tab, `.editor[data-file="${file}"] .cm-line`, double);
+    await tab.press("F9");
+    assert.equal(await status(), `Arrêt posé à la ligne ${line} de doublement1.cc : « Continuer » s'y arrêtera.`);
+    await tab.click("Pas à pas");
+    await until(tab, () => window.programPage.state === "paused", null, "paused at the first step", compileTimeout);
+    for (const value of ["1", "2"]) {
+      const before = await counter();
+      await tab.click("Continuer");
+      await paused(before);
+      assert.equal(await current(), double);
+      assert.equal(await puiss(), value, "PUISS before it doubles");
+    }
+    await clickOn(tab, `.editor[data-file="${file}"] .cm-lineNumbers .cm-gutterElement`, String(line));
+    assert.equal(await status(), `Arrêt retiré de la ligne ${line} de doublement1.cc.`);
+    await tab.click("Continuer");
+    await until(tab, () => window.programPage.state === "ended", null, "ended the program");
+    assert.match(await tab.evaluate(() => window.programPage.stdout), /10 +1024\n$/);
+  } finally {
+    await done(tab);
+  }
+}
+
 // "Revenir à l'original" gives back the worked example; a change survives a
 // reload, which opens the editor by itself; axe-core finds nothing to say of
 // the page in "Modifier".
@@ -362,6 +422,7 @@ export const modifierChecks = [
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends an endless loop", endlessLoop],
   ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
+  ["Modifier: a stop set in the editor stops Continuer on the changed lines", editorStops],
   ["Modifier: a picture whose variable the student removed says so", removedVariable],
   ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
   ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],

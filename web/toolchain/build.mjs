@@ -25,10 +25,11 @@
 //
 // The compilations are those of the native build: without a precompiled
 // header, so that a source that misses an #include fails here as it does
-// with g++. A precompiled header of the standard headers the programs
-// include serves only the instrumenter's syntax trees, which would take
-// minutes and gigabytes without it; the copies it guides are compiled
-// without it.
+// with g++, and so that the page's compilations with one
+// (web/site/compile.js) can be checked against them. A precompiled header
+// of the standard headers that a source includes serves only its syntax
+// tree for the instrumenter, which would take minutes and gigabytes without
+// it; the copies it guides are compiled without it.
 
 import { createHash } from "node:crypto";
 import fs from "node:fs";
@@ -37,6 +38,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
 import { instrument } from "../steps/instrument.mjs";
+import { standardHeader, standardHeaders } from "./toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDirectory = path.resolve(process.argv[2] ?? path.join(root, "build/wasm"));
@@ -232,45 +234,30 @@ async function plainProgram(program) {
 
 // --- The step modules --------------------------------------------------------
 
-// The precompiled header of the standard headers that the instrumented
-// sources and the project's headers they read include. It is made with the
-// flags of those sources, which they share, and made once.
-let standardHeaderMade;
-function standardHeader() {
-  standardHeaderMade ??= (async () => {
-    const flagSets = new Set(build.instrumented.map((unit) => JSON.stringify(unit.flags)));
-    if (flagSets.size !== 1) fail("the instrumented sources are compiled with different flags: one precompiled header cannot serve them all");
-    const flags = build.instrumented[0].flags;
-    const included = new Set();
-    for (const unit of build.instrumented) {
-      for (const file of readBy(`toolchain/objects/${unit.source}.o`)) {
-        const text = new TextDecoder().decode(bytesOf(file));
-        for (const [, name] of text.matchAll(/^\s*#\s*include\s*<([^>]+)>/gm)) included.add(name);
-      }
-    }
-    const text = [...included].sort().map((name) => `#include <${name}>\n`).join("");
-    const header = "toolchain/standard.h";
-    const bytes = await result(`${header}.pch`, { tools, flags, text }, [], async () => ({
-      bytes: await run("precompileHeader", { path: header, text, flags }),
-    }));
-    // The header beside what was made of it, for the page's compiler
-    // (web/compiler-part.mjs), which parses a changed program with both.
-    if (bytesOf(header) === null || new TextDecoder().decode(bytesOf(header)) !== text) writeResult(header, new TextEncoder().encode(text));
-    return { path: header, text, bytes };
-  })();
-  return standardHeaderMade;
+// The precompiled header of a set of standard headers, made once for the
+// flags; under toolchain/headers/, named by what it is made of.
+const madeHeaders = new Map();
+const headerFile = (headers, flags) => `toolchain/headers/${hash(JSON.stringify([flags, headers])).slice(0, 16)}.pch`;
+function precompiledHeader(headers, flags) {
+  const file = headerFile(headers, flags);
+  return once(madeHeaders, file, () =>
+    result(file, { tools, flags, headers }, [], async () => ({ bytes: await run("precompileHeader", { headers, flags }) })).then((bytes) =>
+      standardHeader(headers, bytes),
+    ),
+  );
 }
 
-// The syntax tree of an instrumented source, parsed; its JSON is kept under
-// toolchain/trees/.
+// The syntax tree of an instrumented source, parsed with the precompiled
+// header of the standard headers it includes, as a page parses a changed
+// program (web/site/compile.js); its JSON is kept under toolchain/trees/.
 async function syntaxTree(unit) {
   const file = `toolchain/trees/${unit.source}.json`;
-  const header = await standardHeader();
+  const found = standardHeaders(unit.source, projectFiles);
+  if (!found) fail(`${unit.source}: its #include lines are not read by standardHeaders`);
+  const header = found.headers.length > 0 ? await precompiledHeader(found.headers, unit.flags) : undefined;
   const inputs = readBy(`toolchain/objects/${unit.source}.o`);
-  const bytes = await result(file, { tools, flags: unit.flags, header: header.text }, [...inputs, `${header.path}.pch`], async () => ({
-    bytes: new TextEncoder().encode(
-      JSON.stringify(await run("syntaxTree", { source: unit.source, flags: unit.flags, files: projectFiles, header })),
-    ),
+  const bytes = await result(file, { tools, flags: unit.flags, headers: found.headers }, [...inputs, ...(header ? [headerFile(found.headers, unit.flags)] : [])], async () => ({
+    bytes: new TextEncoder().encode(JSON.stringify(await run("syntaxTree", { source: unit.source, flags: unit.flags, files: projectFiles, header }))),
   }));
   return JSON.parse(new TextDecoder().decode(bytes));
 }

@@ -59,6 +59,135 @@ function projectDependencies(text) {
 // The temporary files that the steps name in the compiler's file system.
 const work = "toolchain.out";
 
+// --- The standard headers a source includes ----------------------------------
+//
+// A precompiled header of the standard headers that a source includes saves
+// most of its compilation: the source's own code is little beside them. It
+// is included before the source's first line, where the source's own
+// #include lines would have brought the same headers a few lines later. The
+// two are the same compilation when nothing between those lines could see
+// the difference: when the source's #include lines come before its code,
+// and the project's headers it reads are the ones the site's build compiled
+// with and without it (compile.js checks that a student's change keeps to
+// this).
+
+// The text with its comments and its string and character literals blanked
+// out, line ends kept; null for a raw string literal or a line continued by
+// a backslash, which this does not read.
+function blanked(text) {
+  if (/\\\r?\n/.test(text)) return null;
+  let out = "";
+  let i = 0;
+  while (i < text.length) {
+    const c = text[i];
+    const next = text[i + 1];
+    if (c === "/" && next === "/") {
+      while (i < text.length && text[i] !== "\n") i += 1;
+    } else if (c === "/" && next === "*") {
+      const end = text.indexOf("*/", i + 2);
+      const stop = end < 0 ? text.length : end + 2;
+      out += text.slice(i, stop).replace(/[^\n]/g, " ");
+      i = stop;
+    } else if (c === '"' || c === "'") {
+      if (c === '"' && /R$/.test(text.slice(Math.max(0, i - 1), i))) return null;
+      let j = i + 1;
+      while (j < text.length && text[j] !== c && text[j] !== "\n") j += text[j] === "\\" ? 2 : 1;
+      const closed = text[j] === c;
+      out += c + " ".repeat(Math.min(j, text.length) - i - 1) + (closed ? c : "");
+      i = closed ? j + 1 : j;
+    } else {
+      out += c;
+      i += 1;
+    }
+  }
+  return out;
+}
+
+const includeLine = /^\s*#\s*(?:include|include_next|import)\b(.*)$/;
+
+// The #include lines of a text, in order, as { quoted, name }; a name that
+// is not a plain "…" or <…> (a macro) is given as null.
+function includesOf(text) {
+  const lines = blanked(text);
+  if (lines === null) return null;
+  const found = [];
+  const original = text.split("\n");
+  lines.split("\n").forEach((line, index) => {
+    if (!includeLine.test(line)) return;
+    // Read where the blanked line has its "#": a comment may come before.
+    const named = /^#\s*\w+\s*(?:"([^"]+)"|<([^>]+)>)/.exec(original[index].slice(line.indexOf("#")));
+    found.push(named ? { quoted: named[1] !== undefined, name: named[1] ?? named[2] } : { quoted: false, name: null });
+  });
+  return found;
+}
+
+// Whether every #include line of a source comes before its first line of
+// code: only blank lines and comments may stand between them.
+export function includesFirst(text) {
+  const lines = blanked(text);
+  if (lines === null) return false;
+  let code = false;
+  for (const line of lines.split("\n")) {
+    if (line.trim() === "") continue;
+    if (includeLine.test(line)) {
+      if (code) return false;
+    } else code = true;
+  }
+  return true;
+}
+
+// The standard headers that a source includes, itself or through the
+// project's headers it includes, sorted: { headers, read }, read being the
+// project's files it reads, itself first. files: the project's files by path
+// from the top (the build's -I.). null when an #include names no file there
+// and no standard header, or is written in a way this does not read: the
+// compilation alone can say what it means.
+export function standardHeaders(source, files) {
+  const headers = new Set();
+  const read = [];
+  const visit = (file) => {
+    if (read.includes(file)) return true;
+    read.push(file);
+    const included = includesOf(decoder.decode(files[file]));
+    if (included === null) return false;
+    for (const { quoted, name } of included) {
+      if (name === null) return false;
+      const beside = `${file.slice(0, file.lastIndexOf("/") + 1)}${name}`;
+      const project = [quoted ? beside : null, name].find((candidate) => candidate && files[candidate]);
+      if (project) {
+        if (!visit(project)) return false;
+      } else if (quoted) return false;
+      else headers.add(name);
+    }
+    return true;
+  };
+  return visit(source) ? { headers: [...headers].sort(), read } : null;
+}
+
+// Whether two files (bytes, or undefined when missing) are the same file.
+export const sameBytes = (a, b) => a !== undefined && b !== undefined && a.length === b.length && a.every((byte, index) => byte === b[index]);
+
+// The standard headers with whose precompiled header a source compiles as it
+// does without, or null. files: the files of the compilation; originals:
+// those with which compiling with and without was seen to give the same
+// object (the site's build and the page's). The source's #include lines
+// must come before its code, and the project's headers it reads be
+// originals: a header changed could use what a later #include brings, which
+// the precompiled header would bring before it.
+export function precompilable(source, files, originals) {
+  const found = files[source] && standardHeaders(source, files);
+  if (!found || !includesFirst(decoder.decode(files[source]))) return null;
+  return found.read.slice(1).every((file) => sameBytes(files[file], originals[file])) ? found.headers : null;
+}
+
+// The precompiled header of the given standard headers, as a step's
+// "header" option takes it, from what precompileHeader made of them.
+export const standardHeader = (headers, bytes) => ({
+  path: "toolchain/standard.h",
+  text: headers.map((name) => `#include <${name}>\n`).join(""),
+  bytes,
+});
+
 export function toolchain({ runClang, binaryen }) {
   // Runs the compiler driver (clang++) on the files; returns the file system
   // after the run, what it wrote on standard output, and its diagnostics.
@@ -115,26 +244,32 @@ export function toolchain({ runClang, binaryen }) {
     // that source; files: every file that it may include, itself among them.
     // Returns the object, the files of the project that the compilation read,
     // and the warnings.
-    async compile({ source, flags, files }) {
+    // header: a precompiled header made with the same flags, as
+    // { path, text, bytes } (precompileHeader), included before the source.
+    async compile({ source, flags, files, header }) {
       const what = `compiling ${source}`;
       const { result, diagnostics } = await clang(
-        [...flags, "-MD", "-MF", `${work}.d`, "-c", source, "-o", `${work}.o`],
-        files,
+        [...flags, ...headerFlags(header), "-MD", "-MF", `${work}.d`, "-c", source, "-o", `${work}.o`],
+        { ...files, ...headerFiles(header) },
         what,
       );
+      const dependencies = projectDependencies(decoder.decode(written(result, `${work}.d`, what)));
       return {
         object: written(result, `${work}.o`, what),
-        dependencies: projectDependencies(decoder.decode(written(result, `${work}.d`, what))),
+        dependencies: dependencies.filter((file) => !header || !file.startsWith(header.path)),
         diagnostics,
       };
     },
 
-    // A precompiled header of the given text, for the given flags: a unit
-    // compiled or parsed with it (option "header" of syntaxTree, as
-    // { path, text, bytes }) must be given the same flags, -O level included.
-    async precompileHeader({ path, text, flags }) {
-      const what = `precompiling ${path}`;
-      const { result } = await clang([...flags, "-x", "c++-header", path, "-o", `${work}.pch`], headerFiles({ path, text, bytes: new Uint8Array() }), what);
+    // A precompiled header of the given standard headers (standardHeaders),
+    // for the given flags: a unit compiled or parsed with it (option
+    // "header", as standardHeader(headers, bytes)) must be given the same
+    // flags, -O level included.
+    // files: those that the flags name (-include), when they name any.
+    async precompileHeader({ headers, flags, files = {} }) {
+      const { path, text } = standardHeader(headers);
+      const what = `precompiling ${headers.join(" ")}`;
+      const { result } = await clang([...flags, "-x", "c++-header", path, "-o", `${work}.pch`], { ...files, ...headerFiles({ path, text, bytes: new Uint8Array() }) }, what);
       return written(result, `${work}.pch`, what);
     },
 

@@ -11,7 +11,7 @@ import { before, test } from "node:test";
 import { WASI } from "node:wasi";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
-import { ToolchainError, toolchain } from "./toolchain.mjs";
+import { ToolchainError, precompilable, standardHeader, standardHeaders, toolchain } from "./toolchain.mjs";
 
 const buildFile = process.env.WASM_BUILD && `${process.env.WASM_BUILD}/build.json`;
 const flags = buildFile
@@ -71,10 +71,52 @@ test("a linked program, made resumable, runs and exports the controls of asyncif
   assert.equal(fs.readFileSync(output, "utf8"), "bonjour\n");
 });
 
+const cstdio = async () => standardHeader(["cstdio"], await tools.precompileHeader({ headers: ["cstdio"], flags }));
+
 test("with the precompiled standard headers, a syntax tree holds the unit's own declarations", async () => {
-  const header = { path: "standard.h", text: "#include <cstdio>\n" };
-  header.bytes = await tools.precompileHeader({ ...header, flags });
-  const tree = await tools.syntaxTree({ source: "lib/compte.cc", flags, files, header });
+  const tree = await tools.syntaxTree({ source: "lib/compte.cc", flags, files, header: await cstdio() });
   const names = tree.inner.filter((node) => !node.isImplicit && node.name).map((node) => node.name);
   assert.deepEqual(names, ["compte", "compte"]);
+});
+
+test("a unit compiled with the precompiled header of what it includes is the unit compiled without", async () => {
+  const header = await cstdio();
+  const plain = await tools.compile({ source: "lib/compte.cc", flags, files });
+  const quick = await tools.compile({ source: "lib/compte.cc", flags, files, header });
+  assert.ok(Buffer.from(quick.object).equals(Buffer.from(plain.object)));
+  assert.deepEqual(quick.dependencies, plain.dependencies);
+  // A unit that lacks the #include is refused with the header of what it
+  // includes, as without.
+  const lacking = { "seul.cc": text("#include <cstdint>\nint main() {\n  std::printf(\"x\");\n}\n") };
+  const { headers } = standardHeaders("seul.cc", lacking);
+  assert.deepEqual(headers, ["cstdint"]);
+  const own = standardHeader(headers, await tools.precompileHeader({ headers, flags }));
+  await assert.rejects(tools.compile({ source: "seul.cc", flags, files: lacking, header: own }), /no member named 'printf'/);
+});
+
+test("the standard headers a source includes, through the project's headers, and when a precompiled header is the same compilation", () => {
+  const originals = {
+    "p/aide.h": text("#pragma once\n#include <cstdio>\n#include \"p/outil.h\"\nvoid aide();\n"),
+    "p/outil.h": text("#pragma once\n#include <string>\n#include <cstdint>\n"),
+    "p/main.cc": text("// Le programme.\n\n#include <vector>\n#include \"aide.h\"\n/* puis */ #include <cmath>\nint main() {}\n"),
+  };
+  assert.deepEqual(standardHeaders("p/main.cc", originals), {
+    headers: ["cmath", "cstdint", "cstdio", "string", "vector"],
+    read: ["p/main.cc", "p/aide.h", "p/outil.h"],
+  });
+  const main = (source) => ({ ...originals, "p/main.cc": text(source) });
+  const cases = [
+    ["the worked example", originals, ["cmath", "cstdint", "cstdio", "string", "vector"]],
+    ["its code changed", main("#include <vector>\n#include \"aide.h\"\nint main() { return 1; }\n"), ["cstdint", "cstdio", "string", "vector"]],
+    ["an #include in a comment after the code", main("#include <cstdio>\nint main() {}\n// #include <string>\n"), ["cstdio"]],
+    ["a text that looks like an #include", main('#include <cstdio>\nconst char* t = "\\n#include <string>";\n'), ["cstdio"]],
+    ["an #include after the code", main("#include <cstdio>\nint x;\n#include <string>\n"), null],
+    ["a macro defined before an #include", main("#define NDEBUG\n#include <cassert>\n"), null],
+    ["a header named by a macro", main("#define H <cstdio>\n#include H\n"), null],
+    ["a header that is not there", main('#include "p/absent.h"\n'), null],
+    ["a raw string", main('#include <cstdio>\nconst char* t = R"(x)";\n'), null],
+    ["a line continued", main("#include <cstdio>\n// \\\nint x;\n"), null],
+    ["a header of the project changed", { ...originals, "p/outil.h": text("#pragma once\n#include <cstdint>\n") }, null],
+  ];
+  for (const [what, files, expected] of cases) assert.deepEqual(precompilable("p/main.cc", files, originals), expected, what);
 });
