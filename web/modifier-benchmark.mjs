@@ -12,7 +12,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { launch, serve } from "./test/browser.mjs";
+import { launch, serve } from "./testing/browsers.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const site = path.resolve(process.argv[2] ?? path.join(root, "build/web"));
@@ -71,14 +71,17 @@ async function open(browser, address) {
   return { page, context };
 }
 
-// From "Modifier" to the compiler ready, in milliseconds.
+// From "Modifier" to the compiler loaded, then ready (the precompiled
+// headers of the program made), in milliseconds.
 async function compilerReady(browser, address) {
   const { page, context } = await open(browser, address);
   try {
     const started = Date.now();
     await page.getByRole("button", { name: "Modifier", exact: true }).click();
-    await page.waitForFunction(() => /prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout });
-    return Date.now() - started;
+    await page.waitForFunction(() => /Préparation des en-têtes|prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout, polling: 20 });
+    const loaded = Date.now() - started;
+    await page.waitForFunction(() => /prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout, polling: 20 });
+    return { loaded, ready: Date.now() - started };
   } finally {
     await context.close();
   }
@@ -145,7 +148,12 @@ try {
     ready.served.push(await compilerReady(browser, `${server.url}/doublement1.html`));
     ready.disk.push(await compilerReady(browser, `file://${site}/doublement1.html`));
   }
-  console.log(`Compiler ready after "Modifier" (median of ${loads}): served ${seconds(median(ready.served))} s, from disk ${seconds(median(ready.disk))} s.\n`);
+  const after = (runs, what) => seconds(median(runs.map((run) => run[what])));
+  console.log(
+    `After "Modifier" on doublement1 (median of ${loads}): the compiler loaded, served ${after(ready.served, "loaded")} s, ` +
+      `from disk ${after(ready.disk, "loaded")} s; ready to compile (its precompiled header made), served ${after(ready.served, "ready")} s, ` +
+      `from disk ${after(ready.disk, "ready")} s.\n`,
+  );
   const table = [["program", "Lancer → first output (s)", "Pas à pas → first step (s)"]];
   for (const program of programs) {
     const { run, step } = await firstOutput(browser, `${server.url}/${program}.html`);

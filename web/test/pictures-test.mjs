@@ -552,15 +552,40 @@ describe("plusGrand", () => {
     });
   }
 
-  test("while the array fills, the values not yet drawn are empty outlines", () => {
+  test("while the array fills, the zeros at its end are empty outlines, and VALMAX is what the program holds", () => {
     const values = { NBELT: 15, INDB: 4, MONT: array(101, drawn.slice(0, 3)), VALMAX: 0, NBMAX: 0, ELTCOURANT: 0 };
     const { svg, label } = draw("plusGrand1", snapshot({ globals: values }));
     assert.equal(all(svg, "element", "value").length, 3);
     assert.equal(all(svg, "element", "unset").length, 12);
-    assert.equal(all(svg, "max-line").length, 0);
-    assert.deepEqual(texts(svg).slice(0, 1), ["VALMAX pas encore fixé"]);
+    const base = number(all(svg, "axis")[0], "y1");
+    assert.ok(Math.abs(number(all(svg, "max-line")[0], "y1") - base) < 0.02, "VALMAX = 0 on the axis");
+    assert.deepEqual(texts(svg).slice(0, 1), ["VALMAX = 0 · NBMAX = 0 · ELTCOURANT = 0"]);
     assert.ok(label.startsWith("Tableau MONT, 15 éléments : 13, 20, 17, ?, ?,"), label);
-    assert.ok(label.endsWith("INDB = 4 : élément 4, valeur ?. VALMAX n'est pas encore fixé."), label);
+    assert.ok(label.endsWith("INDB = 4 : élément 4, valeur ?. ELTCOURANT = 0. VALMAX = 0, NBMAX = 0."), label);
+  });
+
+  test("values that a changed program draws from another range are drawn to their own scale", () => {
+    const cases = [
+      // [values, the scale written, the height of 1 in the picture]
+      [[5, 100, 40, 0, 75], ["0", "50", "100"], 160 / 100],
+      [[-30, 10, 0, 30], ["-30", "0", "15", "30"], 160 / 60],
+    ];
+    for (const [shown, scale, unit] of cases) {
+      const values = { NBELT: shown.length, INDB: 1, MONT: array(101, shown), VALMAX: Math.max(...shown), NBMAX: 1, ELTCOURANT: shown[0] };
+      const { svg, label } = draw("plusGrand1", snapshot({ globals: values }));
+      const bars = all(svg, "element", "value");
+      assert.deepEqual(bars.map((bar) => Number(bar.attrs["data-value"])), shown, "a zero inside the array is a value");
+      const zero = number(all(svg, "axis")[0], "y1");
+      for (const bar of bars) {
+        const rect = all(bar, "bar")[0];
+        const value = Number(bar.attrs["data-value"]);
+        assert.ok(Math.abs(number(rect, "height") - unit * Math.abs(value)) < 0.02, `${value}: height to scale`);
+        assert.ok(Math.abs((value < 0 ? number(rect, "y") : number(rect, "y") + number(rect, "height")) - zero) < 0.02, `${value}: from the axis`);
+      }
+      assert.ok(Math.abs(number(all(svg, "max-line")[0], "y1") - (zero - unit * values.VALMAX)) < 0.02, "the VALMAX line");
+      assert.deepEqual(texts(svg).slice(1, 1 + scale.length), scale);
+      assert.ok(label.startsWith(`Tableau MONT, ${shown.length} éléments : ${shown.join(", ")}.`), label);
+    }
   });
 
   test("during the pass, the element at INDB is marked under its bar", () => {
