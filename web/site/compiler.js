@@ -10,7 +10,8 @@
 // 10 MB (one script per file would be slower to load, and the largest file
 // is 70 MB). Each Worker is started from a Blob URL made of its code, which
 // both browsers allow from disk. The pieces go to the compiler's Worker as
-// they load, where they are decoded and put together.
+// they load, where they are decoded and put together. A served page reads
+// the same scripts as text instead of running them (loadPart).
 //
 // A changed program then runs in a Worker of its own (run-worker.js), which
 // "Arrêter" ends whatever the program does; WorkerRun below gives the page
@@ -19,6 +20,7 @@
 import { loadScript } from "./load-script.js";
 
 const FOLDER = "compilateur";
+const PARALLEL_PIECES = 3;
 
 // A Worker made from its code, a classic script in base64.
 function workerFrom(base64) {
@@ -29,6 +31,20 @@ function workerFrom(base64) {
   const worker = new Worker(url);
   URL.revokeObjectURL(url);
   return worker;
+}
+
+// What a script of the compiler part hands over. Served, the script is
+// fetched as text and what it holds taken out of it (fromText), many times
+// faster than running a script of megabytes; from disk, where fetch() is
+// refused, the script runs, and handed() gives what it left.
+async function loadPart(name, fromText, handed) {
+  if (location.protocol === "http:" || location.protocol === "https:") {
+    const response = await fetch(`${FOLDER}/${name}`);
+    if (!response.ok) throw new Error(`${name} : ${response.status}`);
+    return fromText(await response.text());
+  }
+  await loadScript(`${FOLDER}/${name}`);
+  return handed();
 }
 
 // Thrown when the site has no compiler.
@@ -45,26 +61,40 @@ export function loadCompiler(progress = () => {}) {
     // Scripts added before the page's load event would hold it back, and the
     // browser would show the page loading for as long as the compiler does.
     if (document.readyState !== "complete") await new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
+    let part;
     try {
-      await loadScript(`${FOLDER}/compilateur.js`);
+      part = await loadPart("compilateur.js", (script) => JSON.parse(script.slice(script.indexOf("=") + 1, script.lastIndexOf(";"))), () => window.exercicesCompiler);
     } catch {
       throw new CompilerMissing(
         "« Modifier » a besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur/ en a été retiré.",
       );
     }
-    const { index, compilerWorker, runWorker } = window.exercicesCompiler;
+    const { index, compilerWorker, runWorker } = part;
     const worker = workerFrom(compilerWorker);
     const compiler = new Compiler(worker, runWorker);
     worker.postMessage({ index });
+    // A few pieces load at once: one is read while another is decoded.
     let loaded = 0;
-    for (let piece = 0; piece < index.pieces; piece++) {
-      progress(`Chargement du compilateur : ${Math.round((100 * loaded) / index.size)} %`);
-      await loadScript(`${FOLDER}/morceau-${piece}.js`);
-      const text = window.exercicesCompiler.pieces[piece];
-      delete window.exercicesCompiler.pieces[piece];
-      worker.postMessage({ piece, text });
-      loaded += Math.min(index.pieceSize, index.size - piece * index.pieceSize);
-    }
+    let next = 0;
+    progress("Chargement du compilateur : 0 %");
+    const loadPieces = async () => {
+      while (next < index.pieces) {
+        const piece = next++;
+        const text = await loadPart(
+          `morceau-${piece}.js`,
+          (script) => script.slice(script.indexOf('"') + 1, script.lastIndexOf('"')),
+          () => {
+            const text = window.exercicesCompiler.pieces[piece];
+            delete window.exercicesCompiler.pieces[piece];
+            return text;
+          },
+        );
+        worker.postMessage({ piece, text });
+        loaded += Math.min(index.pieceSize, index.size - piece * index.pieceSize);
+        progress(`Chargement du compilateur : ${Math.round((100 * loaded) / index.size)} %`);
+      }
+    };
+    await Promise.all(Array.from({ length: PARALLEL_PIECES }, loadPieces));
     progress("Préparation du compilateur…");
     await compiler.ready;
     return compiler;

@@ -324,19 +324,38 @@ async function outOfMemory(browser, url) {
 }
 
 // Clicks with the mouse in the middle of an element of the page: the first
-// that matches the selector and whose text is text.
+// that matches the selector and whose text is text, scrolled into view.
 async function clickOn(tab, selector, text) {
   const box = await tab.evaluate(
-    ([selector, text]) => {
-      const node = [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text);
-      node?.scrollIntoView({ block: "center" });
-      const rectangle = node?.getBoundingClientRect();
-      return rectangle && { x: rectangle.x + rectangle.width / 2, y: rectangle.y + rectangle.height / 2 };
-    },
+    ([selector, text]) =>
+      new Promise((resolve) => {
+        const node = [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text);
+        node?.scrollIntoView({ block: "center" });
+        // Measured once the scrolled page is drawn.
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            const rectangle = node?.getBoundingClientRect();
+            resolve(rectangle && { x: rectangle.x + rectangle.width / 2, y: rectangle.y + rectangle.height / 2 });
+          }),
+        );
+      }),
     [selector, text],
   );
   assert.ok(box, `nothing to click: ${selector} "${text}"`);
   await tab.page.mouse.click(box.x, box.y);
+}
+
+// Puts the editor's cursor on the first occurrence of text in file, with the
+// editor's search (Ctrl+F, Enter, Escape), as a person does.
+async function goTo(tab, file, text) {
+  const editor = `.editor[data-file="${file}"]`;
+  await tab.page.click(`${editor} .cm-content`);
+  await tab.press("Control+f");
+  await tab.page.click(`${editor} .cm-search input[name=search]`);
+  await tab.press("Control+a");
+  await tab.type(text);
+  await tab.press("Enter");
+  await tab.press("Escape");
 }
 
 // A stop set in the editor of a changed program: F9 on a line marks it, and
@@ -361,7 +380,7 @@ async function editorStops(browser, url) {
     await tab.type("// Ma version.");
     await tab.press("Enter");
     const line = lineOf(file, double) + 1;
-    await clickOn(tab, `.editor[data-file="${file}"] .cm-line`, double);
+    await goTo(tab, file, double);
     await tab.press("F9");
     assert.equal(await status(), `Arrêt posé à la ligne ${line} de doublement1.cc : « Continuer » s'y arrêtera.`);
     await tab.click("Pas à pas");

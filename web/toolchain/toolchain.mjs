@@ -248,14 +248,16 @@ export function toolchain({ runClang, binaryen }) {
     // { path, text, bytes } (precompileHeader), included before the source.
     async compile({ source, flags, files, header }) {
       const what = `compiling ${source}`;
-      const { result, diagnostics } = await clang(
-        [...flags, ...headerFlags(header), "-MD", "-MF", `${work}.d`, "-c", source, "-o", `${work}.o`],
+      // The object on standard output, as the precompiled header below.
+      const { result, output, diagnostics } = await clang(
+        [...flags, ...headerFlags(header), "-MD", "-MF", `${work}.d`, "-MT", `${work}.o`, "-c", source, "-o", "-"],
         { ...files, ...headerFiles(header) },
         what,
       );
+      if (output.length === 0) throw new ToolchainError(`${what} wrote no object`);
       const dependencies = projectDependencies(decoder.decode(written(result, `${work}.d`, what)));
       return {
-        object: written(result, `${work}.o`, what),
+        object: output,
         dependencies: dependencies.filter((file) => !header || !file.startsWith(header.path)),
         diagnostics,
       };
@@ -269,8 +271,12 @@ export function toolchain({ runClang, binaryen }) {
     async precompileHeader({ headers, flags, files = {} }) {
       const { path, text } = standardHeader(headers);
       const what = `precompiling ${headers.join(" ")}`;
-      const { result } = await clang([...flags, "-x", "c++-header", path, "-o", `${work}.pch`], { ...files, ...headerFiles({ path, text, bytes: new Uint8Array() }) }, what);
-      return written(result, `${work}.pch`, what);
+      // On standard output: the compiler's file system grows a file by
+      // copying it whole at each write, which for a header of megabytes
+      // takes a browser the best part of a minute.
+      const { output } = await clang([...flags, "-x", "c++-header", path, "-o", "-"], { ...files, ...headerFiles({ path, text, bytes: new Uint8Array() }) }, what);
+      if (output.length === 0) throw new ToolchainError(`${what} wrote nothing`);
+      return output;
     },
 
     // clang's syntax tree of a source, as the object that its JSON dump
