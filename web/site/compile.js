@@ -31,9 +31,12 @@ export class Builder {
   // the programs and libraries (its build.json). files: the project's files
   // that a compilation may include besides the program's own, by path, as
   // bytes. objects: the site build's objects of the shared libraries, by
-  // source path.
-  constructor(tools, { build, files, objects }) {
+  // source path. store: where the precompiled headers made are kept for
+  // the next pages, { get(key), put(key, bytes) } (header-store.js), or
+  // null.
+  constructor(tools, { build, files, objects, store = null }) {
     this.tools = toolchain(tools);
+    this.store = store;
     this.description = build;
     this.files = files;
     this.objects = objects;
@@ -55,17 +58,21 @@ export class Builder {
     if (headers.length === 0) return Promise.resolve(null);
     const key = JSON.stringify([flags, headers]);
     if (!this.headers.has(key)) {
-      this.headers.set(
-        key,
+      const make = async () => {
+        const kept = await this.store?.get(key).catch(() => undefined);
+        if (kept) return standardHeader(headers, kept);
         // The files that the flags may include (the step runtime's header)
         // are the site's.
-        this.tools.precompileHeader({ headers, flags, files: this.files }).then(
-          (bytes) => standardHeader(headers, bytes),
-          (error) => {
-            if (error instanceof ToolchainError) return null;
-            throw error;
-          },
-        ),
+        const bytes = await this.tools.precompileHeader({ headers, flags, files: this.files });
+        this.store?.put(key, bytes).catch(() => {});
+        return standardHeader(headers, bytes);
+      };
+      this.headers.set(
+        key,
+        make().catch((error) => {
+          if (error instanceof ToolchainError) return null;
+          throw error;
+        }),
       );
     }
     return this.headers.get(key);

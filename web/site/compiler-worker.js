@@ -18,10 +18,20 @@ import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { Builder } from "./compile.js";
+import { headerStore } from "./header-store.js";
 
 const progress = (text) => self.postMessage({ progress: text });
-const [files, objects, [build]] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values)]);
-const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects });
+const [files, objects, [build], compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values), folder("compiler")]);
+const compiler = Object.entries(compilerFiles)
+  .map(([name, data]) => `${name} ${data.length}`)
+  .join(", ");
+let store = null;
+try {
+  store = headerStore(compiler);
+} catch {
+  // No IndexedDB here.
+}
+const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects, store });
 await builder.load(() => {});
 self.postMessage({ loaded: true });
 
