@@ -8,8 +8,9 @@
 //
 // The libraries of the program's own directory (the merge's key and files,
 // the search of motif2) are the student's to change, so they are compiled
-// here from the editor's text; those of common/ and web/ come compiled by
-// the site's build, as objects.
+// here from the editor's text once changed; those of common/ and web/, and
+// the others while unchanged, come compiled by the site's build, as
+// objects.
 //
 // A compilation takes a few seconds, nearly all of them spent in the
 // standard headers. So the builder makes, once for each set of standard
@@ -85,24 +86,21 @@ export class Builder {
     return headers ? this.header(headers, flags) : null;
   }
 
-  // What to make beforehand for a program's builds, most needed first: the
-  // precompiled headers of its sources as the site has them, for its
-  // compilations, then for those of the step mode. A list of functions
-  // that each make one, for the caller to run when it has nothing else to
-  // do.
+  // What to make beforehand for a program's builds: the precompiled headers
+  // of its sources as the site has them (those of its directory's
+  // libraries are compiled only once changed, and their headers made
+  // then). A list of functions that each make one, for the caller to run
+  // when it has nothing else to do.
   preparations(name) {
     const program = this.program(name);
-    const units = [
-      ...program.sources.map((source) => [source, program.flags]),
-      ...program.libraries
-        .map((library) => this.description.libraries[library])
-        .filter((library) => library.sources.some((source) => !(source in this.objects)))
-        .flatMap((library) => library.sources.map((source) => [source, library.flags])),
-      ...(program.steps?.sources ?? [])
-        .map((source) => this.description.instrumented.find((unit) => unit.source === source))
-        .map((unit) => [unit.source, unit.copyFlags]),
-    ];
-    return units.map(([source, flags]) => () => this.headerFor(source, flags, this.files));
+    return program.sources.map((source) => () => this.headerFor(source, program.flags, this.files));
+  }
+
+  // Whether a source and the project's files it reads are the site's: its
+  // object is then the site's build's.
+  unchanged(source, files) {
+    const found = standardHeaders(source, files);
+    return Boolean(found) && found.read.every((file) => sameBytes(files[file], this.files[file]));
   }
 
   // Builds a program (its name) from its own files (path → bytes): resolves
@@ -129,9 +127,9 @@ export class Builder {
     const work = new Work(this, files, progress);
     const units = steps.sources.map((source) => this.description.instrumented.find((unit) => unit.source === source));
     // The plain compilations come first, as in the site's build: they check
-    // the sources, which the syntax trees below would not (done already when
-    // the program was run unchanged since).
-    for (const unit of units) await work.compile(unit.source, unit.flags);
+    // the changed sources, which the syntax trees below would not (done
+    // already when the program was run unchanged since).
+    for (const unit of units) if (!this.unchanged(unit.source, files)) await work.compile(unit.source, unit.flags);
     if (!work.ok) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
     const parsed = [];
     for (const unit of units) {
@@ -154,9 +152,10 @@ export class Builder {
     const objects = [];
     const others = [];
     for (const unit of units) {
-      // The copy is compiled with a precompiled header made with its own
-      // flags, which include the step runtime's header before it.
-      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags, await this.headerFor(unit.source, unit.copyFlags, files));
+      // The copy is compiled with its source's precompiled header: the step
+      // runtime's header, which its flags include before it, changes nothing
+      // of it.
+      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags, await this.headerFor(unit.source, unit.flags, files));
       (program.sources.includes(unit.source) ? objects : others).push(object);
     }
     const result = await copyWork.module({
@@ -226,8 +225,9 @@ class Work {
       const library = this.builder.description.libraries[name];
       const compiled = [];
       for (const source of library.sources) {
-        if (source in own) compiled.push(await this.compile(source, library.flags));
-        else if (this.builder.objects[source]) compiled.push({ path: source, bytes: this.builder.objects[source] });
+        const shipped = this.builder.objects[source];
+        if (shipped && (!(source in own) || this.builder.unchanged(source, this.files))) compiled.push({ path: source, bytes: shipped });
+        else if (source in own) compiled.push(await this.compile(source, library.flags));
         else throw new Error(`l'objet de ${source} manque au compilateur du site`);
       }
       if (library.link === "objects") whole.push(...compiled);

@@ -67,11 +67,7 @@ async function work() {
 
 listen((data) => {
   if (data.prepare !== undefined) {
-    const steps = builder.preparations(data.prepare);
-    // The page is told once the program's own compilations are prepared;
-    // the step mode's are made after, unless a build comes first.
-    const own = builder.program(data.prepare).sources.length;
-    preparations.push(...steps.slice(0, own), async () => self.postMessage({ prepared: data.prepare }), ...steps.slice(own));
+    preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare }));
   } else if (data.build !== undefined) builds.push(data);
   work();
 });

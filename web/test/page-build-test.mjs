@@ -45,7 +45,7 @@ test("every instrumented copy compiled as the page does is the object of the sit
   for (const unit of build.instrumented) {
     const copy = `steps/${unit.source}`;
     const text = new Uint8Array(fs.readFileSync(path.join(wasmBuild, copy)));
-    const header = await builder.headerFor(unit.source, unit.copyFlags, files);
+    const header = await builder.headerFor(unit.source, unit.flags, files);
     assert.equal(Boolean(header), standardHeaders(unit.source, files).headers.length > 0, `${unit.source}: with a precompiled header when it includes a standard one`);
     const { object } = await builder.tools.compile({ source: copy, flags: unit.copyFlags, files: { ...files, [copy]: text }, header: header ?? undefined });
     const built = fs.readFileSync(path.join(wasmBuild, "toolchain/objects", `${copy}.o`));

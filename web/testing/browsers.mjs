@@ -91,8 +91,9 @@ function splitKey(key) {
   return { modifiers: parts.slice(0, -1), key: parts[parts.length - 1] };
 }
 
-// A tab of Chromium: open(url, { zone, clock }) gives one.
-function chromiumTab(page, context) {
+// A tab of Chromium: open(url, { zone, clock }) gives one; close() closes
+// what it ran in.
+function chromiumTab(page, closing) {
   return {
     page,
     goto: (url) => page.goto(url),
@@ -104,7 +105,7 @@ function chromiumTab(page, context) {
     focusTerminal: () => page.getByRole("textbox", { name: /^Terminal/ }).focus(),
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
-    close: () => context.close(),
+    close: closing,
   };
 }
 
@@ -152,17 +153,23 @@ function firefoxTab(page) {
 
 // The browsers the tests run in, each { name, open(url, options), close() }:
 // open resolves to a tab showing url, in the given time zone (an IANA name)
-// and with the clock fixed at clock milliseconds when given.
+// and with the clock fixed at clock milliseconds when given. Each Chromium
+// tab has a profile of its own unless shared is given: the tabs opened with
+// shared keep what pages store in the browser for each other, as a
+// visitor's tabs do (Firefox's tabs always do).
 export async function chromiumBrowser() {
   const browser = await launch();
+  const shared = new Map();
   return {
     name: "Chromium",
     browser,
-    async open(url, { zone = "UTC", clock = null, viewport = { width: 1280, height: 800 } } = {}) {
-      const context = await browser.newContext({ timezoneId: zone, viewport });
+    async open(url, { zone = "UTC", clock = null, viewport = { width: 1280, height: 800 }, shared: share = false } = {}) {
+      const key = JSON.stringify([zone, viewport]);
+      if (share && !shared.has(key)) shared.set(key, browser.newContext({ timezoneId: zone, viewport }));
+      const context = share ? await shared.get(key) : await browser.newContext({ timezoneId: zone, viewport });
       const page = await context.newPage();
       if (clock !== null) await page.addInitScript(fixedClock(clock));
-      const tab = chromiumTab(page, context);
+      const tab = chromiumTab(page, share ? () => page.close() : () => context.close());
       tab.problems = [];
       page.on("pageerror", (error) => tab.problems.push(error.message));
       await page.goto(url);

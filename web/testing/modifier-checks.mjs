@@ -67,8 +67,10 @@ async function done(tab) {
 }
 
 // Opens a program's page and chooses "Modifier" once its first run is over.
+// The tabs share what the pages keep in the browser, the precompiled headers
+// among them, as a student's tabs do.
 async function modify(browser, url, program, options = {}) {
-  const tab = await browser.open(`${url}/${program}.html`, options);
+  const tab = await browser.open(`${url}/${program}.html`, { ...options, shared: true });
   await until(tab, settled, 1, "ran the program");
   await tab.click("Modifier");
   await until(tab, () => document.querySelector(".editor .cm-content"), null, "showed the editor");
