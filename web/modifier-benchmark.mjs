@@ -71,17 +71,22 @@ async function open(browser, address) {
   return { page, context };
 }
 
-// From "Modifier" to the compiler loaded, then ready (the precompiled
+// Chooses "Modifier" and waits for the compiler to be ready; returns the
+// time from the press to the compiler loaded, then ready (the precompiled
 // headers of the program made), in milliseconds.
+async function modify(page) {
+  const started = Date.now();
+  await page.getByRole("button", { name: "Modifier", exact: true }).click();
+  await page.waitForFunction(() => /Préparation des en-têtes|prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout, polling: 20 });
+  const loaded = Date.now() - started;
+  await page.waitForFunction(() => /prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout, polling: 20 });
+  return { loaded, ready: Date.now() - started };
+}
+
 async function compilerReady(browser, address) {
   const { page, context } = await open(browser, address);
   try {
-    const started = Date.now();
-    await page.getByRole("button", { name: "Modifier", exact: true }).click();
-    await page.waitForFunction(() => /Préparation des en-têtes|prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout, polling: 20 });
-    const loaded = Date.now() - started;
-    await page.waitForFunction(() => /prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout, polling: 20 });
-    return { loaded, ready: Date.now() - started };
+    return await modify(page);
   } finally {
     await context.close();
   }
@@ -90,8 +95,7 @@ async function compilerReady(browser, address) {
 // A page with its program changed and the compiler ready.
 async function changed(browser, address) {
   const { page, context } = await open(browser, address);
-  await page.getByRole("button", { name: "Modifier", exact: true }).click();
-  await page.waitForFunction(() => /prêt/.test(document.getElementById("modify-status")?.textContent), null, { timeout });
+  await modify(page);
   await page.locator(".editor .cm-content").first().click();
   await page.keyboard.press("Control+Home");
   await page.keyboard.press("End");

@@ -77,16 +77,29 @@ async function modify(browser, url, program, options = {}) {
   return tab;
 }
 
-// Replaces every occurrence of text in the editor of file, through the
-// editor's search panel (Ctrl+F, the fields "Chercher" and "Remplacer",
-// "tout remplacer").
-async function replaceAll(tab, file, text, replacement) {
+// Opens the search panel of the editor of file with text to find in it;
+// returns the editor's selector.
+async function search(tab, file, text) {
   const editor = `.editor[data-file="${file}"]`;
   await tab.page.click(`${editor} .cm-content`);
   await tab.press("Control+f");
   await tab.page.click(`${editor} .cm-search input[name=search]`);
   await tab.press("Control+a");
   await tab.type(text);
+  return editor;
+}
+
+// The value that "Variables" shows for name, without its changed mark.
+async function shownValue(tab, name) {
+  const rows = await tab.evaluate(() => [...document.querySelectorAll("#variables tr")].map((row) => row.innerText.split("\t")));
+  return rows.find(([shown]) => shown === name)?.[1].replace(/\s*\(vient de changer\)/, "").trim();
+}
+
+// Replaces every occurrence of text in the editor of file, through the
+// editor's search panel (Ctrl+F, the fields "Chercher" and "Remplacer",
+// "tout remplacer").
+async function replaceAll(tab, file, text, replacement) {
+  const editor = await search(tab, file, text);
   await tab.page.click(`${editor} .cm-search input[name=replace]`);
   await tab.press("Control+a");
   await tab.type(replacement);
@@ -269,8 +282,7 @@ async function stepsOfChange(browser, url) {
     for (let step = 1; step <= 6; step++) {
       await until(tab, (n) => window.programPage.state === "paused" && document.getElementById("step-counter").textContent === `étape ${n}`, step, `paused at step ${step}`);
       marked.push(await tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim()));
-      const rows = await tab.evaluate(() => [...document.querySelectorAll("#variables tr")].map((row) => row.innerText));
-      values.push(rows.find((row) => row.split("\t")[0] === "NBPAS")?.split("\t")[1].replace(/\s*\(vient de changer\)/, "").trim());
+      values.push(await shownValue(tab, "NBPAS"));
       await tab.click("Suivant");
     }
     assert.deepEqual(marked.slice(0, 4), ["PUISS = 1;", "for (I = 1; I <= 10; I++) {", "for (I = 1; I <= 10; I++) {", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;"]);
@@ -350,12 +362,7 @@ async function clickOn(tab, selector, text) {
 // Puts the editor's cursor on the first occurrence of text in file, with the
 // editor's search (Ctrl+F, Enter, Escape), as a person does.
 async function goTo(tab, file, text) {
-  const editor = `.editor[data-file="${file}"]`;
-  await tab.page.click(`${editor} .cm-content`);
-  await tab.press("Control+f");
-  await tab.page.click(`${editor} .cm-search input[name=search]`);
-  await tab.press("Control+a");
-  await tab.type(text);
+  await search(tab, file, text);
   await tab.press("Enter");
   await tab.press("Escape");
 }
@@ -373,8 +380,6 @@ async function editorStops(browser, url) {
     until(tab, (before) => window.programPage.state === "paused" && document.getElementById("step-counter").textContent !== before, before, "paused again", compileTimeout);
   const counter = () => tab.evaluate(() => document.getElementById("step-counter").textContent);
   const current = () => tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim());
-  const puiss = () =>
-    tab.evaluate(() => [...document.querySelectorAll("#variables tr")].map((row) => row.innerText.split("\t")).find(([name]) => name === "PUISS")?.[1].replace(/\s*\(vient de changer\)/, "").trim());
   try {
     // A line added at the top: the stop is on the changed program's line.
     await tab.page.click(`.editor[data-file="${file}"] .cm-content`);
@@ -392,7 +397,7 @@ async function editorStops(browser, url) {
       await tab.click("Continuer");
       await paused(before);
       assert.equal(await current(), double);
-      assert.equal(await puiss(), value, "PUISS before it doubles");
+      assert.equal(await shownValue(tab, "PUISS"), value, "PUISS before it doubles");
     }
     await clickOn(tab, `.editor[data-file="${file}"] .cm-lineNumbers .cm-gutterElement`, String(line));
     assert.equal(await status(), `Arrêt retiré de la ligne ${line} de doublement1.cc.`);

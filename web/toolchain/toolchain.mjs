@@ -103,7 +103,7 @@ function blanked(text) {
   return out;
 }
 
-const includeLine = /^\s*#\s*(?:include|include_next|import)\b(.*)$/;
+const includeLine = /^\s*#\s*(?:include|include_next|import)\b/;
 
 // The #include lines of a text, in order, as { quoted, name }; a name that
 // is not a plain "…" or <…> (a macro) is given as null.
