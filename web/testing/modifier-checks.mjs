@@ -464,3 +464,6 @@ export const changeChecks = changes.map((change) => [
   (browser, url) => changedRun(browser, url, change),
   change.program,
 ]);
+
+// What the classroom's checks share with these (testing/classroom-checks.mjs).
+export { done, goTo, modify, replaceAll, settled, until };
