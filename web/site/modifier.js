@@ -109,7 +109,7 @@ export class Modifier {
     this.downloadButton.hidden = true;
     this.downloadButton.addEventListener("click", () => this.download());
     this.openButton = make("button", { id: "open", type: "button" }, "Ouvrir");
-    this.chooser = make("input", { id: "open-files", type: "file", multiple: "", accept: ".cc,.h,.zip", tabindex: "-1", "aria-hidden": "true" });
+    this.chooser = make("input", { id: "open-files", type: "file", multiple: "", accept: ".cc,.h,.zip" });
     this.chooser.hidden = true;
     this.openButton.addEventListener("click", () => this.chooser.click());
     this.chooser.addEventListener("change", () => {
