@@ -5,8 +5,10 @@
 // files: each page loads two classic scripts, the page's code bundled with
 // its libraries (site/exercices.js) and the program, its bytes in base64
 // (bin/NAME.js); the program of the step mode comes the same way
-// (bin/NAME.steps.js), when the student asks for it. The site is also packed
-// into one zip file to hand out.
+// (bin/NAME.steps.js), when the student asks for it. At the top of the site
+// are a read-me for the teacher (LISEZMOI.txt) and the teacher's settings
+// (reglages.js), a classic script that every page loads first. The site is
+// also packed into one zip file to hand out.
 //
 //   node web/build-site.mjs [WASM_BUILD [SITE]]
 //
@@ -169,7 +171,7 @@ ${boxes.join("\n")}
 function modifyControl(program) {
   const texts = Object.fromEntries(program.sources.map((file) => [file, fs.readFileSync(path.join(root, file), "utf8")]));
   return `<button id="modify" type="button">Modifier</button>
-<p class="hint">« Modifier » rend modifiables les fichiers de l'exercice (pas ceux de common/) ; « Lancer » compile alors le programme modifié dans cette page, sans réseau. Dans l'éditeur, F9 ou un clic sur le numéro d'une ligne y pose un arrêt pour « Continuer ».</p>
+<p class="hint modify-hint">« Modifier » rend modifiables les fichiers de l'exercice (pas ceux de common/) ; « Lancer » compile alors le programme modifié dans cette page, sans réseau. « Télécharger » enregistre les fichiers modifiés, « Ouvrir » les recharge. Dans l'éditeur, F9 ou un clic sur le numéro d'une ligne y pose un arrêt pour « Continuer ».</p>
 <script type="application/json" id="original-sources">${JSON.stringify(texts).replace(/</g, "\\u003c")}</script>`;
 }
 
@@ -226,6 +228,7 @@ ${modifyControl(program)}
 ${sources}
 </section>
 </main>
+<script src="reglages.js"></script>
 <script src="bin/${program.name}.js"></script>
 <script src="site/exercices.js"></script>
 </body>
@@ -253,6 +256,7 @@ function indexPage(programs, exercises) {
 Chaque page donne l'énoncé, fait tourner le programme dans ce navigateur, pas à pas si vous le voulez, et montre son code.
 Les programmes dont le nom finit par 1 sont ceux de la série 1 (entiers de 16 bits, affichage ligne par ligne),
 ceux qui finissent par 2 ou 3 ceux de la série 2 (entiers de 32 bits, bibliothèque standard du C ou du C++).</p>
+<p id="modify-line">« Modifier », sur chaque page, rend le programme modifiable et le compile dans ce navigateur, sans réseau ; il lui faut le dossier compilateur/ du site.</p>
 </header>
 <main>
 <table>
@@ -262,7 +266,20 @@ ceux qui finissent par 2 ou 3 ceux de la série 2 (entiers de 32 bits, biblioth�
 ${rows}
 </tbody>
 </table>
+<section class="kept" aria-labelledby="kept-title">
+<h2 id="kept-title">Vos modifications</h2>
+<p>Ce navigateur garde les programmes que vous avez modifiés, pour la prochaine visite. Sur un ordinateur partagé, effacez-les en partant.</p>
+<button id="clear-kept" type="button">Effacer mes modifications</button>
+<div id="clear-confirmation" role="group" aria-labelledby="clear-question" hidden>
+<p id="clear-question"></p>
+<button id="clear-yes" type="button">Effacer</button>
+<button id="clear-no" type="button">Annuler</button>
+</div>
+<p id="clear-status" role="status"></p>
+</section>
 </main>
+<script src="reglages.js"></script>
+<script src="site/accueil.js"></script>
 </body>
 </html>
 `;
@@ -347,6 +364,17 @@ await esbuild.build({
   outfile: path.join(site, "site/editeur.js"),
   logLevel: "warning",
 });
+// The index page's script.
+await esbuild.build({
+  entryPoints: [path.join(web, "site/index-page.js")],
+  bundle: true,
+  format: "iife",
+  minify: true,
+  target: "es2020",
+  legalComments: "none",
+  outfile: path.join(site, "site/accueil.js"),
+  logLevel: "warning",
+});
 await writeCompilerPart(site, wasmBuild);
 const licences = [
   ["@xterm/xterm", "LICENSE"],
@@ -380,6 +408,17 @@ for (const program of programs) {
   fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory)));
 }
 fs.writeFileSync(path.join(site, "index.html"), indexPage(programs, exercises));
+
+// The teacher's read-me, with the size of the compiler's folder as this
+// build has it, and the settings.
+function folderBytes(folder) {
+  return fs
+    .readdirSync(folder, { withFileTypes: true })
+    .reduce((sum, entry) => sum + (entry.isDirectory() ? folderBytes(path.join(folder, entry.name)) : fs.statSync(path.join(folder, entry.name)).size), 0);
+}
+const readMe = fs.readFileSync(path.join(web, "handout/LISEZMOI.txt"), "utf8");
+fs.writeFileSync(path.join(site, "LISEZMOI.txt"), readMe.replace("{taille}", String(Math.round(folderBytes(path.join(site, "compilateur")) / 1e6))));
+fs.copyFileSync(path.join(web, "handout/reglages.js"), path.join(site, "reglages.js"));
 
 // The zip to hand out: the site's folder, renamed after the course.
 const zip = `${site}.zip`;

@@ -1,8 +1,9 @@
 // What the browser tests and the benchmark read of a page where nothing a
 // person sees gives it exactly, gathered in window.programPage from what the
-// session tells (session.js): the state of the run ("loading", "running",
-// "waiting", "paused", "ended", "stopped", "failed"); how many runs have
-// started and how many times the current one has waited for input; its
+// session tells (session.js): the state of the run ("loading", "ready"
+// when nothing has run, "running", "waiting", "paused", "ended", "stopped",
+// "failed"); how many runs have started and how many times the current one
+// has waited for input; its
 // standard output and error as ISO 8859-1 text, its exit status and the
 // files it has left; the terminal's text, scrollback included; when the
 // page's first output reached the screen; and, for the benchmark, the memory

@@ -5,14 +5,19 @@
 //
 // The page holds the original sources (a JSON script element,
 // #original-sources, path → text). The changes are kept in the browser's
-// localStorage, per program, so that they survive a reload: a page that
-// finds some enters "Modifier" by itself. What the compiler says goes to the
+// localStorage, per program, so that they survive a reload (kept-changes.js):
+// a page that finds some enters "Modifier" by itself and says since when the
+// change is kept, since on a shared machine it may be another student's;
+// the page then runs nothing until the student asks. A teacher's setting
+// (reglages.js) can take "Modifier" away. What the compiler says goes to the
 // "Compilation" region, each diagnostic with its file and line, the
 // compiler's text and, for the common mistakes, a French sentence
 // (diagnostics.js), and is marked on its line in the editor.
 
 import { CompilerMissing, loadCompiler } from "./compiler.js";
 import { parseDiagnostics } from "./diagnostics.js";
+import { readChosenFiles, saveFiles } from "./exercise-files.js";
+import { keptKey, keptTime, modifierOffered, noteKeptTime } from "./kept-changes.js";
 import { loadScript } from "./load-script.js";
 
 const EDITOR_SCRIPT = "site/editeur.js";
@@ -35,7 +40,7 @@ export class Modifier {
   constructor({ program, button, compilationPlace }) {
     this.program = program;
     this.button = button;
-    this.key = `exercices:modifications:${program}`;
+    this.key = keptKey(program);
     const originals = document.getElementById("original-sources");
     this.originals = originals ? JSON.parse(originals.textContent) : {};
     this.texts = { ...this.originals, ...this.stored() };
@@ -51,6 +56,7 @@ export class Modifier {
     this.revertButton.addEventListener("click", () => this.revert());
     const bar = make("div", { class: "modify-bar" });
     bar.append(this.changedList, this.revertButton, this.status);
+    this.addFileControls(bar);
     button.after(bar);
     this.bar = bar;
     bar.hidden = true;
@@ -60,8 +66,74 @@ export class Modifier {
     this.compilation.hidden = true;
     compilationPlace.after(this.compilation);
 
+    if (!modifierOffered()) {
+      this.switchOff();
+      return;
+    }
     button.addEventListener("click", () => this.enter());
-    if (this.changed) this.enter();
+    this.openedWithKept = this.changed;
+    if (this.changed) {
+      this.sayKept();
+      this.enter();
+    }
+  }
+
+  // The teacher's setting has taken "Modifier" away: the button and its
+  // hint are not shown, and the worked example is what runs, whatever the
+  // browser keeps.
+  switchOff() {
+    this.button.hidden = true;
+    for (const hint of document.querySelectorAll(".modify-hint")) hint.hidden = true;
+    this.texts = { ...this.originals };
+    this.openedWithKept = false;
+  }
+
+  // The page opens with a kept change: says so, since when, and that
+  // nothing has run.
+  sayKept() {
+    const time = keptTime(this.program);
+    const when = time ? `faite le ${time.toLocaleString("fr-FR", { dateStyle: "long", timeStyle: "short" })}` : "faite à une date inconnue";
+    this.keptNote.textContent =
+      `Ce navigateur gardait une modification de ce programme, ${when}, peut-être par quelqu'un d'autre sur cet ordinateur. ` +
+      "Rien n'a été lancé : « Lancer » compile et lance le programme modifié, « Revenir à l'original » rend l'exemple corrigé.";
+    this.keptNote.hidden = false;
+    this.notedTexts = JSON.stringify(this.changedFiles.map((name) => this.texts[name]));
+  }
+
+  // "Télécharger", "Ouvrir" and the note of a kept change, in the bar of
+  // "Modifier".
+  addFileControls(bar) {
+    this.keptNote = make("p", { id: "kept-note", class: "kept-note" });
+    this.keptNote.hidden = true;
+    this.downloadButton = make("button", { id: "download", type: "button" }, "Télécharger");
+    this.downloadButton.hidden = true;
+    this.downloadButton.addEventListener("click", () => this.download());
+    this.openButton = make("button", { id: "open", type: "button" }, "Ouvrir");
+    this.chooser = make("input", { id: "open-files", type: "file", multiple: "", accept: ".cc,.h,.zip" });
+    this.chooser.hidden = true;
+    this.openButton.addEventListener("click", () => this.chooser.click());
+    this.chooser.addEventListener("change", () => {
+      const chosen = [...this.chooser.files];
+      this.chooser.value = "";
+      this.open(chosen);
+    });
+    // What became of the files saved or opened, apart from the compiler's
+    // progress, which would hide it.
+    this.fileStatus = make("p", { id: "files-status", role: "status" });
+    bar.prepend(this.keptNote);
+    this.revertButton.after(this.downloadButton, this.openButton, this.chooser);
+    this.status.before(this.fileStatus);
+  }
+
+  // After each change: the moment of the change kept, when the texts are not
+  // those already noted (entering "Modifier" changes nothing), and the
+  // controls that depend on there being a change.
+  afterChanges(changed) {
+    const texts = JSON.stringify(changed.map((name) => this.texts[name]));
+    if (texts !== this.notedTexts) noteKeptTime(this.program, changed.length > 0);
+    this.notedTexts = texts;
+    this.downloadButton.hidden = !changed.length;
+    if (!changed.length) this.keptNote.hidden = true;
   }
 
   // The stops for "Continuer" in a file being edited, as a Set of line
@@ -107,7 +179,7 @@ export class Modifier {
       ? `Fichiers modifiés : ${changed.join(", ")}.`
       : "Aucun fichier modifié : c'est l'exemple corrigé.";
     this.revertButton.hidden = !changed.length;
-    for (const [name, { download }] of Object.entries(this.editors)) download.hidden = !changed.includes(name);
+    this.afterChanges(changed);
   }
 
   async enter() {
@@ -130,10 +202,8 @@ export class Modifier {
       if (!listing) continue;
       const box = make("div", { class: "editor", "data-file": name });
       const base = name.split("/").pop();
-      const download = make("button", { type: "button", class: "download" }, `Télécharger ${base}`);
-      download.addEventListener("click", () => this.download(name));
       listing.hidden = true;
-      listing.after(box, download);
+      listing.after(box);
       const view = editor.createEditor(box, {
         text: this.texts[name],
         label: `Code source de ${name}, modifiable`,
@@ -148,7 +218,7 @@ export class Modifier {
           this.stopsChanged();
         },
       });
-      this.editors[name] = { ...view, download };
+      this.editors[name] = view;
     }
     this.changes();
     this.prepareCompiler().catch(() => {});
@@ -187,13 +257,34 @@ export class Modifier {
     this.showDiagnostics([]);
   }
 
-  download(name) {
-    const link = make("a", { download: name.split("/").pop() });
-    link.href = URL.createObjectURL(new Blob([this.texts[name]], { type: "text/x-c++src;charset=utf-8" }));
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  // Saves the changed files: one as itself, several as one zip.
+  download() {
+    const changed = this.changedFiles;
+    if (!changed.length) return;
+    const saved = saveFiles(this.program, Object.fromEntries(changed.map((name) => [name, this.texts[name]])));
+    this.fileStatus.textContent =
+      changed.length === 1
+        ? `${saved} est enregistré dans vos téléchargements.`
+        : `${saved} est enregistré dans vos téléchargements : décompressé à la racine du projet, il remplace ${changed.length} fichiers, et « make » compile le programme modifié.`;
+  }
+
+  // Loads chosen files into the editors, each as one change that undo takes
+  // back; a file whose name is not one of the exercise's loads nothing, and
+  // the page says why.
+  async open(chosen) {
+    let texts;
+    try {
+      texts = await readChosenFiles(chosen, Object.keys(this.originals));
+    } catch (e) {
+      this.fileStatus.textContent = e.message;
+      return;
+    }
+    for (const [name, text] of Object.entries(texts)) {
+      if (this.editors[name]) this.editors[name].replace(text);
+      else this.texts[name] = text;
+    }
+    this.changes();
+    this.fileStatus.textContent = `Ouvert : ${Object.keys(texts).map((name) => name.split("/").pop()).join(", ")}.`;
   }
 
   // Compiles the changed program, or with steps its program of the step

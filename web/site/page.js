@@ -4,7 +4,8 @@
 // statement by statement instead (steps.js). Both kinds of run go through
 // the page's one session (session.js). Once "Modifier" has changed the
 // exercise's sources (modifier.js), both run the changed program, compiled
-// in the page.
+// in the page. A page that opens with a kept change runs
+// nothing until the student asks.
 //
 // The program comes with the page as a script of its own (bin/NAME.js),
 // which hands its bytes over in window.exercicesPrograms: a page opened from
@@ -73,4 +74,7 @@ document.getElementById("controls").addEventListener("submit", (event) => {
   start();
 });
 document.getElementById("step").addEventListener("click", () => steps.enter());
-start();
+// A page that opens with a change kept in the browser, perhaps another
+// student's, runs nothing by itself: the student asks.
+if (modifier.openedWithKept) session.setState("ready", "Rien n'a été lancé : « Lancer » compile et lance le programme modifié que ce navigateur gardait.");
+else start();

@@ -61,6 +61,15 @@ export class LineTerminal {
       scrollback: 2000,
       fontFamily: "DejaVu Sans Mono, Menlo, Consolas, monospace",
       fontSize: 13,
+      // A link that a program writes (OSC 8) is asked about in French before
+      // it is opened, in a new tab that cannot reach this page.
+      linkHandler: {
+        activate(event, uri) {
+          if (window.confirm(`Ouvrir ${uri} dans un nouvel onglet ?\n\nAttention : ce lien vient du programme, il peut mener n'importe où.`)) {
+            window.open(uri, "_blank", "noopener,noreferrer");
+          }
+        },
+      },
     });
     this.terminal.open(element);
     this.terminal.textarea.setAttribute("aria-label", "Terminal : la sortie du programme, et la ligne à lui envoyer");

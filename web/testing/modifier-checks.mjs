@@ -223,6 +223,23 @@ async function compileError(browser, url) {
     assert.ok(cursor.inEditor, "Enter on the error takes the focus to the editor");
     assert.match(cursor.line, /PUISS = 1\s*$/);
     assert.ok(cursor.marked.some((text) => text.includes("PUISS = 1")), `the line is marked: ${cursor.marked}`);
+    // A stop on another line: its mark and the error's differ in shape in
+    // the margin and in the names a screen reader is given in the text.
+    await goTo(tab, file, "PUISS = PUISS + PUISS;");
+    await tab.press("F9");
+    const marks = await tab.evaluate(() => ({
+      names: [...document.querySelectorAll(".editor .cm-content [role=img]")].map((mark) => [mark.closest(".cm-line").textContent.trim(), mark.getAttribute("aria-label")]),
+      stop: document.querySelector(".editor .cm-stops .cm-gutterElement span")?.textContent,
+      error: getComputedStyle(document.querySelector(".editor .cm-lint-marker-error"), "::before").content,
+    }));
+    assert.deepEqual(
+      marks.names.map(([line, name]) => [line, name.replace(/^(Erreur : expected ';').*/s, "$1")]),
+      [
+        ["PUISS = 1", "Erreur : expected ';'"],
+        ["PUISS = PUISS + PUISS;", "Arrêt"],
+      ],
+    );
+    assert.deepEqual([marks.stop, marks.error], ["●", '"✖"'], "the marks' shapes");
   } finally {
     await done(tab);
   }
@@ -464,3 +481,6 @@ export const changeChecks = changes.map((change) => [
   (browser, url) => changedRun(browser, url, change),
   change.program,
 ]);
+
+// What the classroom's checks share with these (testing/classroom-checks.mjs).
+export { done, goTo, modify, replaceAll, settled, until };
