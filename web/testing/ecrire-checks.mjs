@@ -70,11 +70,17 @@ async function verify(tab) {
 
 const worked = (file) => fs.readFileSync(path.join(root, file), "utf8");
 
-// The worked example pasted back into "Écrire" passes every case.
+// The worked example pasted back into "Écrire" passes every case. Where
+// the browser's driver pastes no text (Puppeteer's Firefox), "Voir la
+// solution" puts it back, once confirmed.
 async function workedExamplePasses(browser, url, program) {
   const tab = await openWriting(browser, url, program);
   try {
-    await paste(tab, worked(await writtenFile(tab)));
+    if (tab.page.keyboard.insertText) await paste(tab, worked(await writtenFile(tab)));
+    else {
+      tab.page.once("dialog", (dialog) => dialog.accept());
+      await tab.click("Voir la solution");
+    }
     const { summary, rows } = await verify(tab);
     assert.match(summary, /^Tous les cas sont justes/, rows.map((row) => `${row.title}: ${row.result}`).join("\n"));
     assert.deepEqual(tab.problems, [], "errors in the page");
@@ -88,7 +94,7 @@ async function workedExamplePasses(browser, url, program) {
 const mistakes = [
   { program: "repartition1", text: "TEMPSPRIS + DUREECOUR <= DUREEMIN", replacement: "TEMPSPRIS + DUREECOUR < DUREEMIN", caseTitle: "chaque machine remplie juste" },
   { program: "motif2", text: "i = i - j + 2;", replacement: "i = i + 1;", caseTitle: "un faux départ qui chevauche le vrai" },
-  { program: "plusGrand2", text: "INDB <= NBELT - 1;", replacement: "INDB <= NBELT - 2;", caseTitle: "le maximum au premier élément" },
+  { program: "plusGrand2", text: "VALMAX = MONT[NBELT];", replacement: "VALMAX = MONT[1];", caseTitle: "le maximum une seule fois, au dernier élément" },
   { program: "accueil2", text: "texte[i] <= 'z'", replacement: "texte[i] < 'z'", caseTitle: "les lettres a et z" },
 ];
 
