@@ -27,6 +27,7 @@ import { atTerminal, screenLines, throughPipes } from "./testing/native.mjs";
 import { stepChecks, stepsFromDisk } from "./testing/step-checks.mjs";
 import { classroomChecks } from "./testing/classroom-checks.mjs";
 import { changeChecks, firefox, modifierChecks } from "./testing/modifier-checks.mjs";
+import { ecrireChecks, ecrireFirefox } from "./testing/ecrire-checks.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const [site = path.join(root, "build/web"), nativeBin = path.join(root, "build/release/bin")] = process.argv
@@ -463,6 +464,9 @@ for (const [name, start] of [
     }
     for (const [title, run, program] of changeChecks) {
       if (name === "Chromium" || firefox.includes(program)) check(title, (browser) => run(browser, server.url, site));
+    }
+    for (const [title, run, program] of ecrireChecks) {
+      if (name === "Chromium" || ecrireFirefox.includes(program)) check(title, (browser) => run(browser, server.url, site));
     }
     if (name !== "Chromium") return;
     for (const page of ["index", ...names]) {

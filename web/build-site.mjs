@@ -25,6 +25,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
 import { writeCompilerPart } from "./compiler-part.mjs";
+import { ecrireFor, pageCompiler, parseDeclarations } from "./ecrire-build.mjs";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -50,11 +51,11 @@ function escape(text) {
 
 // The statement of an exercise, its enonce.md: a title line "# …", then
 // paragraphs separated by empty lines, in which `code` and **strong** are
-// marked.
+// marked, up to the sections "## …" that declare "Écrire" (ecrire-build.mjs).
 function statement(directory) {
   const file = path.join(root, directory, "enonce.md");
   if (!fs.existsSync(file)) fail(`${directory}/enonce.md is missing: each exercise states itself there`);
-  const [first, ...rest] = fs.readFileSync(file, "utf8").trim().split(/\n\s*\n/);
+  const [first, ...rest] = fs.readFileSync(file, "utf8").split(/^## /m)[0].trim().split(/\n\s*\n/);
   if (!first.startsWith("# ")) fail(`${directory}/enonce.md must start with a title line "# …"`);
   const inline = (text) =>
     escape(text.replace(/\s*\n\s*/g, " "))
@@ -175,6 +176,14 @@ function modifyControl(program) {
 <script type="application/json" id="original-sources">${JSON.stringify(texts).replace(/</g, "\\u003c")}</script>`;
 }
 
+// "Écrire", and what it needs in the page (site/ecrire.js): the skeleton,
+// the cases and the worked example's outputs on them.
+function writeControl(program) {
+  return `<button id="write" type="button">Écrire</button>
+<p class="hint">« Écrire » vous donne le programme sans la partie de l'algorithme, à écrire vous-même ; « Vérifier » le lance sur les cas de l'exercice et le compare à l'exemple corrigé.</p>
+<script type="application/json" id="ecrire-data">${JSON.stringify(ecrire.get(program.name)).replace(/</g, "\\u003c")}</script>`;
+}
+
 function programPage(program, exercise) {
   const argument = takesArgument.has(program.directory);
   const sources = [
@@ -224,6 +233,7 @@ ${mergesFiles.has(program.directory) ? filesSection() + "\n" : ""}</div>
 <section class="sources" aria-label="Code source" tabindex="0">
 <h2>Code source</h2>
 ${modifyControl(program)}
+${writeControl(program)}
 <p class="hint">En pas à pas, cliquez sur le numéro d'une ligne pour que « Continuer » s'y arrête. Au clavier, les flèches passent d'un numéro à l'autre, Entrée marque la ligne.</p>
 ${sources}
 </section>
@@ -328,6 +338,20 @@ const dependencies = buildOutput("dependencies.json");
 const exercises = new Map(programs.map(({ directory }) => [directory, statement(directory)]));
 for (const name of exampleFiles) {
   if (!fs.existsSync(path.join(exampleDirectory, name))) fail(`${path.join(exampleDirectory, name)} is missing`);
+}
+// "Écrire" of each program, with the worked example's output on each case.
+const ecrire = new Map();
+{
+  let compile = null;
+  const compileLater = async (name, changed) => (await (compile ??= pageCompiler(wasmBuild)))(name, changed);
+  for (const program of programs) {
+    try {
+      const text = fs.readFileSync(path.join(root, program.directory, "enonce.md"), "utf8");
+      ecrire.set(program.name, await ecrireFor(program, parseDeclarations(text, `${program.directory}/enonce.md`), wasmBuild, compileLater));
+    } catch (e) {
+      fail(e.message);
+    }
+  }
 }
 
 fs.rmSync(site, { recursive: true, force: true });

@@ -11,6 +11,7 @@
 // which hands its bytes over in window.exercicesPrograms: a page opened from
 // disk may run scripts but not fetch files.
 
+import { Ecrire } from "./ecrire.js";
 import { exposeToTests } from "./hooks.js";
 import { LineNumbers } from "./line-numbers.js";
 import { Modifier } from "./modifier.js";
@@ -24,14 +25,27 @@ const runButton = document.getElementById("run");
 const session = new Session(program, { leave: () => runButton.focus() });
 exposeToTests(session);
 const modifier = new Modifier({ program, button: document.getElementById("modify"), compilationPlace: session.notice });
+// "Écrire": while the student writes, both kinds of run run the student's
+// program; "Pas à pas sur ce cas" steps through it on a case of "Vérifier".
+let stepsCase = null;
+const ecrire = new Ecrire({
+  program,
+  button: document.getElementById("write"),
+  modifier,
+  stepCase: (testCase, files, given) => {
+    stepsCase = files;
+    steps.enter(given);
+  },
+});
 const lineNumbers = new LineNumbers(document.querySelector(".sources"));
 // The stops for "Continuer": a file being edited has its own, on the lines
 // of its changed text.
 const stops = {
-  isMarked: (file, line) => modifier.stopsIn(file)?.has(line) ?? lineNumbers.isMarked(file, line),
+  isMarked: (file, line) => ecrire.stopsIn(file)?.has(line) ?? modifier.stopsIn(file)?.has(line) ?? lineNumbers.isMarked(file, line),
   onChange(changed) {
     lineNumbers.onChange(changed);
     modifier.onStopsChange(changed);
+    ecrire.onStopsChange(changed);
   },
 };
 const steps = new StepMode({
@@ -39,8 +53,13 @@ const steps = new StepMode({
   session,
   lineNumbers,
   stops,
-  changedProgram: async (progress) => (modifier.changed ? modifier.build(progress, { steps: true }) : undefined),
-  markStep: (place) => modifier.markStep(place),
+  changedProgram: async (progress) => {
+    const files = stepsCase;
+    stepsCase = null;
+    if (ecrire.active) return ecrire.build(progress, { steps: true, ...(files ? { files } : {}) });
+    return modifier.changed ? modifier.build(progress, { steps: true }) : undefined;
+  },
+  markStep: (place) => (ecrire.active ? ecrire.markStep(place) : modifier.markStep(place)),
 });
 
 // The program, compiled from the bytes its script has handed over.
@@ -54,7 +73,8 @@ const moduleReady = Promise.resolve().then(() => {
 // "Arrêter" ends even in an endless loop (compiler.js).
 async function changedProgram() {
   session.setState("compiling", "Compilation…");
-  const built = await modifier.build((text) => session.setState("compiling", text));
+  const progress = (text) => session.setState("compiling", text);
+  const built = await (ecrire.active ? ecrire.build(progress) : modifier.build(progress));
   if (!built) throw new Error("il ne compile pas, voyez « Compilation »");
   return built;
 }
@@ -65,7 +85,7 @@ function start() {
   if (inputs === null) return;
   steps.leave();
   session.terminal.focus();
-  if (modifier.changed) session.run({ module: changedProgram(), makeRun: inWorker, inputs });
+  if (modifier.changed || ecrire.active) session.run({ module: changedProgram(), makeRun: inWorker, inputs });
   else session.run({ module: moduleReady, inputs });
 }
 

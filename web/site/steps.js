@@ -201,9 +201,11 @@ export class StepMode {
     return flags;
   }
 
-  // Starts the mode: the program paused before its first statement.
-  async enter() {
-    const inputs = this.session.inputs();
+  // Starts the mode: the program paused before its first statement. given,
+  // for a case of "Vérifier": { inputs, lines, clock } that the run starts
+  // from instead of the page's.
+  async enter(given = null) {
+    const inputs = given ? given.inputs : this.session.inputs();
     if (inputs === null) return;
     this.session.setState("loading", "Chargement du pas à pas…");
     try {
@@ -232,8 +234,8 @@ export class StepMode {
     this.inputs = inputs;
     // The lines typed and the clock's readings, shared by the runs of the
     // mode, which make the same run again.
-    this.lines = [];
-    this.clock = [];
+    this.lines = given ? [...given.lines] : [];
+    this.clock = given ? [...given.clock] : [];
     this.controls.hidden = false;
     this.panel.hidden = false;
     // The controls, the terminal and the variables in view, the statement

@@ -1,0 +1,156 @@
+// The browser test's checks of "Écrire" and "Vérifier", each [title,
+// test(browser, url, site), program], run by web/browser-test.mjs. A
+// student's text is put in the editor as a paste puts it (the editor's
+// own indentation and brackets would reshape typed code), then "Vérifier"
+// runs it on the exercise's cases: the worked example passes every case;
+// a usual mistake fails the case meant for it, with the first difference
+// said in French; the skeleton as given compiles and fails, as does an
+// endless loop, each case ended within its second.
+
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
+// Loading the compiler and compiling every case take a while on a busy
+// machine.
+const verifyTimeout = 300000;
+
+const programs = () => JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8"));
+
+// The file of a program that "Écrire" gives to write, as its page says.
+async function writtenFile(tab) {
+  return tab.evaluate(() => JSON.parse(document.getElementById("ecrire-data").textContent).file);
+}
+
+// Closes a tab, leaving nothing of what it wrote in the browser's storage,
+// which the tabs share.
+async function done(tab) {
+  const cleared = tab.evaluate(() => localStorage.clear()).catch(() => {});
+  await Promise.race([cleared, new Promise((resolve) => setTimeout(resolve, 3000))]);
+  await tab.close();
+}
+
+async function openWriting(browser, url, program) {
+  const tab = await browser.open(`${url}/${program}.html`, { shared: true });
+  await tab.waitFor(() => window.programPage?.runs === 1 && !["loading", "running"].includes(window.programPage.state), null, 20000);
+  await tab.click("Écrire");
+  await tab.waitFor(() => document.querySelector("#ecrire .editor .cm-content"), null, 20000);
+  return tab;
+}
+
+// Puts text in place of the editor's whole content.
+async function paste(tab, text) {
+  await tab.page.click("#ecrire .cm-content");
+  await tab.press("Control+a");
+  await tab.page.keyboard.insertText(text);
+}
+
+// Runs "Vérifier" and resolves to the table's rows as a person reads them:
+// { title, result } each, and the summary.
+async function verify(tab) {
+  await tab.click("Vérifier");
+  await tab.waitFor(
+    () => {
+      const summary = document.querySelector(".verification-summary")?.textContent ?? "";
+      return /sur \d+\.|Tous les cas|ne compile pas/.test(summary) && !/…$/.test(summary);
+    },
+    null,
+    verifyTimeout,
+  );
+  return tab.evaluate(() => ({
+    summary: document.querySelector(".verification-summary").textContent,
+    rows: [...document.querySelectorAll("table.verification tbody tr")].map((row) => ({
+      title: row.querySelector("th").innerText,
+      result: row.querySelector(".case-result").innerText,
+    })),
+  }));
+}
+
+const worked = (file) => fs.readFileSync(path.join(root, file), "utf8");
+
+// The worked example pasted back into "Écrire" passes every case. Where
+// the browser's driver pastes no text (Puppeteer's Firefox), "Voir la
+// solution" puts it back, once confirmed.
+async function workedExamplePasses(browser, url, program) {
+  const tab = await openWriting(browser, url, program);
+  try {
+    if (tab.page.keyboard.insertText) await paste(tab, worked(await writtenFile(tab)));
+    else {
+      tab.page.once("dialog", (dialog) => dialog.accept());
+      await tab.click("Voir la solution");
+    }
+    const { summary, rows } = await verify(tab);
+    assert.match(summary, /^Tous les cas sont justes/, rows.map((row) => `${row.title}: ${row.result}`).join("\n"));
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await done(tab);
+  }
+}
+
+// Usual mistakes: in the worked example, text becomes replacement; the case
+// titled caseTitle must then fail with its difference shown.
+const mistakes = [
+  { program: "repartition1", text: "TEMPSPRIS + DUREECOUR <= DUREEMIN", replacement: "TEMPSPRIS + DUREECOUR < DUREEMIN", caseTitle: "chaque machine remplie juste" },
+  { program: "motif2", text: "i = i - j + 2;", replacement: "i = i + 1;", caseTitle: "un faux départ qui chevauche le vrai" },
+  { program: "plusGrand2", text: "VALMAX = MONT[NBELT];", replacement: "VALMAX = MONT[1];", caseTitle: "le maximum une seule fois, au dernier élément" },
+  { program: "accueil2", text: "texte[i] <= 'z'", replacement: "texte[i] < 'z'", caseTitle: "les lettres a et z" },
+];
+
+async function mistakeFails(browser, url, mistake) {
+  const tab = await openWriting(browser, url, mistake.program);
+  try {
+    const source = worked(await writtenFile(tab));
+    assert.ok(source.includes(mistake.text), `the worked example has ${mistake.text}`);
+    await paste(tab, source.replace(mistake.text, mistake.replacement));
+    const { rows } = await verify(tab);
+    const row = rows.find((entry) => entry.title.includes(mistake.caseTitle));
+    assert.ok(row, `a case "${mistake.caseTitle}"`);
+    assert.match(row.result, /^Faux/, row.result);
+    assert.match(row.result, /Première différence dans .*, ligne \d+, colonne \d+ :/, row.result);
+    assert.match(row.result, /\^ ici/, "the column marked under the line");
+    // The case in steps: the step mode starts on the student's program with
+    // the case's input.
+    await tab.page.getByRole("button", { name: `Pas à pas sur le cas ${rows.indexOf(row) + 1}` }).click();
+    await tab.waitFor(() => window.programPage.state === "paused", null, verifyTimeout);
+    await tab.click("Continuer");
+    await tab.waitFor(() => window.programPage.state === "ended", null, 60000);
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await done(tab);
+  }
+}
+
+// The skeleton compiles and fails every case with a French sentence; an
+// endless loop in its place is ended in each case, which then says so; the
+// text is kept for the next visit, apart from "Modifier"'s, and
+// "Recommencer" gives the skeleton again.
+async function skeletonAndLoop(browser, url, program, fromDisk = false) {
+  const tab = await openWriting(browser, url, program);
+  try {
+    const skeleton = await tab.evaluate(() => JSON.parse(document.getElementById("ecrire-data").textContent).skeleton);
+    let { rows } = await verify(tab);
+    assert.ok(rows.length > 0 && rows.every((row) => /^Faux/.test(row.result) && /Première différence|Code de sortie/.test(row.result)), JSON.stringify(rows));
+    await paste(tab, skeleton.replace(/(\n\s*\/\/ [^\n]*)+/, "\n    for (;;) {}\n"));
+    ({ rows } = await verify(tab));
+    assert.ok(rows.every((row) => /n'a pas fini en une seconde/.test(row.result)), JSON.stringify(rows));
+    const kept = await tab.evaluate((name) => [localStorage.getItem(`exercices:ecriture:${name}`), localStorage.getItem(`exercices:modifications:${name}`)], program);
+    assert.ok(kept[0]?.includes("for (;;) {}") && kept[1] === null, "the text is kept apart from Modifier's changes");
+    tab.page.once("dialog", (dialog) => dialog.accept());
+    await tab.click("Recommencer");
+    assert.equal(await tab.evaluate(() => document.querySelector("#ecrire .cm-content").innerText.includes("for (;;) {}")), false);
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await done(tab);
+  }
+}
+
+export const ecrireChecks = [
+  ...programs().map(({ name }) => [`Écrire: ${name}'s worked example passes its cases`, (browser, url) => workedExamplePasses(browser, url, name), name]),
+  ...mistakes.map((mistake) => [`Écrire: a usual mistake in ${mistake.program} fails its case`, (browser, url) => mistakeFails(browser, url, mistake), mistake.program]),
+  ["Écrire: the skeleton and an endless loop fail in French (doublement1)", (browser, url) => skeletonAndLoop(browser, url, "doublement1"), "doublement1"],
+  ["Écrire from disk (file://)", (browser, url, site) => workedExamplePasses(browser, `file://${site}`, "produits2"), "produits2"],
+];
+// The programs whose checks run in Firefox too.
+export const ecrireFirefox = ["produits1", "interclassement2"];
