@@ -43,6 +43,9 @@ export class Builder {
     this.objects = objects;
     // Precompiled headers by flags and headers, as promises.
     this.headers = new Map();
+    // How many of them this builder made itself, not finding them in the
+    // store (the browser tests read it).
+    this.headersMade = 0;
     // The compilations done, by source and flags: the files they read and
     // what they gave.
     this.compiled = new Map();
@@ -64,8 +67,11 @@ export class Builder {
         if (kept) return standardHeader(headers, kept);
         // The files that the flags may include (the step runtime's header)
         // are the site's.
+        this.headersMade += 1;
         const bytes = await this.tools.precompileHeader({ headers, flags, files: this.files });
-        this.store?.put(key, bytes).catch(() => {});
+        // Kept before it is used: a page closed or reloaded at once, which
+        // ends its Worker, still leaves it to the next.
+        await this.store?.put(key, bytes).catch(() => {});
         return standardHeader(headers, bytes);
       };
       this.headers.set(

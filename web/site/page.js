@@ -21,8 +21,8 @@ const program = document.querySelector("[data-program]").dataset.program;
 const runButton = document.getElementById("run");
 
 const session = new Session(program, { leave: () => runButton.focus() });
-exposeToTests(session);
 const modifier = new Modifier({ program, button: document.getElementById("modify"), compilationPlace: session.notice });
+exposeToTests(session, modifier);
 const lineNumbers = new LineNumbers(document.querySelector(".sources"));
 // The stops for "Continuer": a file being edited has its own, on the lines
 // of its changed text.
