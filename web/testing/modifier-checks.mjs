@@ -269,7 +269,12 @@ async function endlessLoop(browser, url) {
         if (status.dataset.state === "stopped") window.stopTimes.stopped ??= performance.now();
       }).observe(status, { attributes: true });
     });
-    await tab.click("Arrêter");
+    // Pressed from the keyboard: a click from the driver waits for the page
+    // to draw frames first, which a page busy with the loop's output on a
+    // loaded machine may not do for tens of seconds, while it takes a key at
+    // once (the browser handles input before drawing).
+    await tab.evaluate(() => [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === "Arrêter").focus());
+    await tab.press("Enter");
     await until(tab, ended, 2, "stopped the loop", 30000);
     assert.equal(await state(tab), "stopped");
     const { pressed, stopped } = await tab.evaluate(() => window.stopTimes);
