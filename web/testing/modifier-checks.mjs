@@ -72,8 +72,8 @@ const within = (promise, milliseconds) =>
   Promise.race([promise.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), milliseconds))]);
 
 // Opens a program's page and chooses "Modifier" once its first run is over.
-// The tabs share what the pages keep in the browser, the precompiled headers
-// among them, as a student's tabs do.
+// The tabs share the precompiled headers that the pages keep in IndexedDB,
+// as a student's tabs do; each starts with localStorage cleared.
 async function modify(browser, url, program, options = {}) {
   const tab = await browser.open(`${url}/${program}.html`, { ...options, shared: true });
   await until(tab, settled, 1, "ran the program");
