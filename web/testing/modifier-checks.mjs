@@ -71,6 +71,13 @@ const done = (tab) => tab.close();
 const within = (promise, milliseconds) =>
   Promise.race([promise.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), milliseconds))]);
 
+// Waits until the compiler of "Modifier" is ready, its precompiled headers
+// made or found; resolves to how many it made (hooks.js).
+async function compilerReady(tab, what = "had its compiler ready") {
+  await until(tab, () => window.programPage.headersMade() !== null, null, what, compileTimeout);
+  return tab.evaluate(() => window.programPage.headersMade());
+}
+
 // Opens a program's page and chooses "Modifier" once its first run is over.
 // The tabs share the precompiled headers that the pages keep in IndexedDB,
 // as a student's tabs do; each starts with localStorage cleared.
@@ -422,6 +429,9 @@ async function editorStops(browser, url) {
   const counter = () => tab.evaluate(() => document.getElementById("step-counter").textContent);
   const current = () => tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim());
   try {
+    // The status line says where a stop is set, once the compiler has said
+    // there how far it has loaded.
+    await compilerReady(tab);
     await goTo(tab, file, double);
     await tab.press("F9");
     assert.equal(await status(), `Arrêt posé à la ligne ${lineOf(file, double)} de doublement1.cc : « Continuer » s'y arrêtera.`);
@@ -464,14 +474,10 @@ async function revertAndReload(browser, url) {
       const changed = fs.readFileSync(path.join(root, file), "utf8").replaceAll("I <= 10;", "I <= 11;");
       assert.equal(await tab.download("Télécharger doublement1.cc"), changed, "the file downloaded");
     }
-    const headersMade = async (what) => {
-      await until(tab, () => window.programPage.headersMade() !== null, null, what, compileTimeout);
-      return tab.evaluate(() => window.programPage.headersMade());
-    };
-    await headersMade("had its compiler ready");
+    await compilerReady(tab);
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, () => document.querySelector(".editor .cm-content"), null, "opened the editor after the reload");
-    assert.equal(await headersMade("had its compiler ready after the reload"), 0, "precompiled headers made again after the reload");
+    assert.equal(await compilerReady(tab, "had its compiler ready after the reload"), 0, "precompiled headers made again after the reload");
     const kept = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
     assert.match(kept, /I <= 11;/);
     assert.equal(await tab.evaluate(() => document.getElementById("changed-files").textContent), `Fichiers modifiés : ${file}.`);
