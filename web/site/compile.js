@@ -65,9 +65,9 @@ export class Builder {
       const make = async () => {
         const kept = await this.store?.get(key).catch(() => undefined);
         if (kept) return standardHeader(headers, kept);
+        this.headersMade += 1;
         // The files that the flags may include (the step runtime's header)
         // are the site's.
-        this.headersMade += 1;
         const bytes = await this.tools.precompileHeader({ headers, flags, files: this.files });
         // Kept before it is used: a page closed or reloaded at once, which
         // ends its Worker, still leaves it to the next.

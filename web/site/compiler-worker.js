@@ -13,8 +13,8 @@
 // prepare makes beforehand what the program's builds will need
 // (compile.js, Builder.preparations); headersMade is how many precompiled
 // headers the Worker has made itself so far, not finding them kept by an
-// earlier page; steps asks for the program of the step
-// mode, with its table of sites.
+// earlier page; steps asks for the program of the step mode, with its table
+// of sites.
 
 import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
