@@ -27,7 +27,8 @@
 // and the files of the working directory then; EXERCICES_STEPS_SHOW=all asks
 // for the variables at every step. EXERCICES_STEPS_LOG=PATH writes to PATH at
 // the end, in JSON, how many steps, reports and pauses the run made, the
-// frames shown (for "all", the list of every step's) and the files then.
+// snapshot shown (web/steps/records.mjs; for "all", the list of every
+// step's) and the files then.
 //
 // The global process, not the module node:process: importing the module
 // reads every property of process, standard input among them, which opens
@@ -39,7 +40,7 @@ import { dirname, join } from 'node:path';
 
 import { STEP_PAUSE, STEP_REPORT, Suspendable } from './host-protocol.mjs';
 import { utcOffset } from './local-time.mjs';
-import { decodeRecords } from './steps/records.mjs';
+import { decodeRecords, snapshotOf } from './steps/records.mjs';
 
 // Node warns on standard error that its WASI is experimental; the program's
 // standard error must hold only what the program writes. The module is
@@ -85,14 +86,13 @@ if (stepAnswer === undefined) {
 
 // The sites of the step asked for by EXERCICES_STEPS_SHOW, and which of their
 // steps it is.
-function shownSites(request) {
+function shownSites(request, table) {
     if (request === 'all') return null;
     const [, file, line, occurrence = '1'] = /^(.*?):(\d+)(?::(\d+))?$/.exec(request) ?? [];
     if (file === undefined) {
         process.stderr.write('wasi-run.mjs: EXERCICES_STEPS_SHOW is FILE:LINE[:N]\n');
         process.exit(2);
     }
-    const table = JSON.parse(readFileSync(join(dirname(path), '..', 'steps.json'), 'utf8'));
     const sites = new Set();
     table.sites.forEach(([index, first], site) => {
         if (table.files[index] === file && first === Number(line)) sites.add(site);
@@ -100,14 +100,19 @@ function shownSites(request) {
     return { sites, occurrence: Number(occurrence), seen: 0 };
 }
 const showAll = process.env.EXERCICES_STEPS_SHOW === 'all';
-const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW) : null;
+// The site table of the step modules, beside the module's folder, which
+// places the snapshots shown.
+const table = process.env.EXERCICES_STEPS_SHOW ? JSON.parse(readFileSync(join(dirname(path), '..', 'steps.json'), 'utf8')) : null;
+const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW, table) : null;
 
 const tally = { steps: 0, reports: 0, pauses: 0, shown: showAll ? [] : null };
 let showing = false;
+let site = -1;
 let program;
 const steps = {
-    step(site) {
+    step(at) {
         tally.steps++;
+        site = at;
         if (showAll) return stepAnswer | STEP_REPORT;
         if (shown !== null && shown.sites.has(site) && ++shown.seen === shown.occurrence) {
             showing = true;
@@ -117,10 +122,10 @@ const steps = {
     },
     variables(records, count) {
         tally.reports++;
-        const frames = decodeRecords(memory, records, count);
-        if (showAll) tally.shown.push(frames);
+        const snapshot = snapshotOf({ step: tally.steps, site, table, frames: decodeRecords(memory, records, count) });
+        if (showAll) tally.shown.push(snapshot);
         if (showing) {
-            tally.shown = frames;
+            tally.shown = snapshot;
             tally.files = Object.fromEntries(readdirSync('.').sort().map((name) => [name, readFileSync(name, 'latin1')]));
         }
         showing = false;

@@ -24,7 +24,7 @@
 // lacks an #include. A source compiled before from the same files is not
 // compiled again.
 
-import { declaredNames, instrument } from "../steps/instrument.mjs";
+import { instrument } from "../steps/instrument.mjs";
 import { ToolchainError, precompilable, sameBytes, standardHeader, standardHeaders, toolchain } from "../toolchain/toolchain.mjs";
 
 export class Builder {
@@ -43,6 +43,9 @@ export class Builder {
     this.objects = objects;
     // Precompiled headers by flags and headers, as promises.
     this.headers = new Map();
+    // How many of them this builder made itself, not finding them in the
+    // store (the browser tests read it).
+    this.headersMade = 0;
     // The compilations done, by source and flags: the files they read and
     // what they gave.
     this.compiled = new Map();
@@ -62,10 +65,13 @@ export class Builder {
       const make = async () => {
         const kept = await this.store?.get(key).catch(() => undefined);
         if (kept) return standardHeader(headers, kept);
+        this.headersMade += 1;
         // The files that the flags may include (the step runtime's header)
         // are the site's.
         const bytes = await this.tools.precompileHeader({ headers, flags, files: this.files });
-        this.store?.put(key, bytes).catch(() => {});
+        // Kept before it is used: a page closed or reloaded at once, which
+        // ends its Worker, still leaves it to the next.
+        await this.store?.put(key, bytes).catch(() => {});
         return standardHeader(headers, bytes);
       };
       this.headers.set(
@@ -118,8 +124,9 @@ export class Builder {
   // Builds the program of the step mode from its own files, as the site's
   // build does: each of its sources parsed, instrumented
   // (web/steps/instrument.mjs), and the copies compiled and linked with the
-  // step runtime. Resolves to { ok, wasm, table, diagnostics }: table is the
-  // instrumenter's table of sites, its files those of the step mode.
+  // step runtime. Resolves to { ok, wasm, table, declared, diagnostics }:
+  // table is the instrumenter's table of sites, its files those of the step
+  // mode, and declared the names of the variables its steps report.
   async buildSteps(name, own, progress = () => {}) {
     const program = this.program(name);
     const { steps } = program;
@@ -143,8 +150,7 @@ export class Builder {
       const ast = await this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: header ?? undefined });
       parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
     }
-    const { copies, table } = instrument(parsed);
-    const declared = [...new Set(parsed.flatMap(({ ast }) => [...declaredNames(ast)]))];
+    const { copies, table, variables } = instrument(parsed);
     const copyFiles = { ...files };
     for (const copy of copies) copyFiles[`steps/${copy.path}`] = new TextEncoder().encode(copy.text);
     const copyWork = new Work(this, copyFiles, progress);
@@ -166,7 +172,7 @@ export class Builder {
       linkFlags: program.linkFlags,
       waits: steps.waits,
     });
-    return { ...result, table, declared };
+    return { ...result, table, declared: variables };
   }
 
   program(name) {

@@ -5,14 +5,16 @@
 // then does the page's builds one at a time:
 //
 //   page → worker  { prepare: name }
-//   worker → page  { prepared: name }
+//   worker → page  { prepared: name, headersMade }
 //   page → worker  { build: id, program: name, files: { path: bytes }, steps }
 //   worker → page  { progress: text }
 //   worker → page  { built: id, ok, wasm, table, diagnostics }  or  { built: id, failure: text }
 //
 // prepare makes beforehand what the program's builds will need
-// (compile.js, Builder.preparations); steps asks for the program of the step
-// mode, with its table of sites.
+// (compile.js, Builder.preparations); headersMade is how many precompiled
+// headers the Worker has made itself so far, not finding them kept by an
+// earlier page; steps asks for the program of the step mode, with its table
+// of sites.
 
 import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
@@ -67,7 +69,7 @@ async function work() {
 
 listen((data) => {
   if (data.prepare !== undefined) {
-    preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare }));
+    preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare, headersMade: builder.headersMade }));
   } else if (data.build !== undefined) builds.push(data);
   work();
 });

@@ -113,7 +113,7 @@ export class Compiler {
       worker.onerror = (event) => reject(new Error(event.message || "le compilateur n'a pas démarré"));
       worker.onmessage = ({ data }) => {
         if (data.loaded) resolve();
-        else if (data.prepared !== undefined) this.prepared.get(data.prepared)?.();
+        else if (data.prepared !== undefined) this.prepared.get(data.prepared)?.(data.headersMade);
         else if (data.progress) this.progress(data.progress);
         else if (data.built !== undefined) {
           this.builds.get(data.built)(data);
@@ -126,7 +126,9 @@ export class Compiler {
   }
 
   // Makes beforehand what the builds of a program (its name) need, which
-  // takes a few seconds the first time; resolves when it is done.
+  // takes a few seconds the first time; resolves when it is done, to how
+  // many precompiled headers the Worker has made itself so far rather than
+  // found kept by an earlier page.
   prepare(program) {
     return new Promise((resolve) => {
       this.prepared.set(program, resolve);

@@ -6,13 +6,15 @@
 // has waited for input; its
 // standard output and error as ISO 8859-1 text, its exit status and the
 // files it has left; the terminal's text, scrollback included; when the
-// page's first output reached the screen; and, for the benchmark, the memory
+// page's first output reached the screen; once "Modifier" has its compiler
+// ready, how many precompiled headers it made rather than found kept by an
+// earlier page (modifier.js); and, for the benchmark, the memory
 // of the last run's program and, after a run in the step mode, its steps and
 // when "Continuer" and its end came.
 
 import { latin1Text } from "./terminal.js";
 
-export function exposeToTests(session) {
+export function exposeToTests(session, modifier) {
   let run = null;
   let continued = null;
   const probe = {
@@ -26,6 +28,7 @@ export function exposeToTests(session) {
     firstOutput: null,
     stepsRun: null,
     screen: () => session.terminal.screenText(),
+    headersMade: () => modifier.headersMade,
     programMemory: () => run?.memory?.buffer.byteLength ?? 0,
   };
   window.programPage = probe;

@@ -47,6 +47,9 @@ export class Modifier {
     this.editors = {};
     this.active = false;
     this.compiler = null;
+    // Once the compiler is ready: how many precompiled headers its Worker
+    // made, not finding them kept (hooks.js).
+    this.headersMade = null;
     this.stopsChanged = () => {};
 
     this.status = make("p", { id: "modify-status", role: "status" });
@@ -230,7 +233,7 @@ export class Modifier {
     this.compiler ??= loadCompiler((text) => this.say(text)).then(
       async (compiler) => {
         this.say("Préparation des en-têtes de la bibliothèque standard…");
-        await compiler.prepare(this.program);
+        this.headersMade = await compiler.prepare(this.program);
         this.say("Le compilateur est prêt : « Lancer » compile le programme modifié, puis le lance.");
         return compiler;
       },

@@ -23,8 +23,8 @@ const program = document.querySelector("[data-program]").dataset.program;
 const runButton = document.getElementById("run");
 
 const session = new Session(program, { leave: () => runButton.focus() });
-exposeToTests(session);
 const modifier = new Modifier({ program, button: document.getElementById("modify"), compilationPlace: session.notice });
+exposeToTests(session, modifier);
 // "Écrire": while the student writes, both kinds of run run the student's
 // program; "Pas à pas sur ce cas" steps through it on a case of "Vérifier".
 let stepsCase = null;

@@ -19,7 +19,7 @@
 // memory than one of ten.
 
 import { STEP_PAUSE, STEP_REPORT } from "../host-protocol.mjs";
-import { decodeRecords } from "../steps/records.mjs";
+import { decodeRecords, snapshotOf } from "../steps/records.mjs";
 import { loadScript } from "./load-script.js";
 import { pictureOf } from "./pictures/index.js";
 import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
@@ -104,15 +104,7 @@ class Stepper {
 
   variables(memory, records, count) {
     this.previous = this.snapshot;
-    const place = this.table.sites[this.site];
-    this.snapshot = {
-      step: this.count,
-      ended: false,
-      site: this.site,
-      file: place ? this.table.files[place[0]] : null,
-      line: place ? place[1] : 0,
-      frames: decodeRecords(memory, records, count),
-    };
+    this.snapshot = snapshotOf({ step: this.count, site: this.site, table: this.table, frames: decodeRecords(memory, records, count) });
   }
 
   // Where the program waits once it has paused.
@@ -155,7 +147,8 @@ export class StepMode {
   // marked for "Continuer", { isMarked(file, line), onChange(changed) },
   // those of the listings unless the page says otherwise.
   // changedProgram(progress): the program as "Modifier" has changed it,
-  // compiled for the mode ({ wasm, table }), undefined for the worked
+  // compiled for the mode ({ wasm, table, declared }: declared the names of
+  // the variables it reports), undefined for the worked
   // example's, null when it does not compile; markStep(place): marks the
   // statement in the editor, giving its line's text, or undefined when the
   // sources are not being edited.

@@ -1,7 +1,7 @@
 // Writes the copies of an exercise's own sources that the step mode runs, and
 // the table of their sites.
 //
-//   instrument(units) -> { copies: [{ path, text }], table: { files, sites } }
+//   instrument(units) -> { copies: [{ path, text }], table: { files, sites }, variables }
 //
 // Each unit is { path, text, ast }: the source's path relative to the project
 // root, its text, and clang's syntax tree of it as JSON (clang++ -Xclang
@@ -40,7 +40,10 @@
 // column, kind], lines and columns from 1 as in the source, columns counted in
 // characters, the end column that just after the site's last character. The
 // kinds are "statement", "return", "condition", "increment" and "end" (a
-// function's closing brace).
+// function's closing brace). variables are the names, sorted, of the
+// variables that the copies report: those in scope at one of their sites,
+// and those of their files; the declarations of the headers they include
+// are not among them.
 //
 // The tree gives byte offsets into the file, in UTF-8; the work is done on the
 // text's bytes and the positions converted to characters at the end. Its
@@ -76,26 +79,16 @@ const SCOPES = new Set(["NamespaceDecl", "LinkageSpecDecl"]);
 const OPENING = new Set(["(", "[", "{"]);
 const CLOSING = new Set([")", "]", "}"]);
 
-// The names of the variables, parameters included, that a syntax tree
-// declares: what a program's step mode can report.
-export function declaredNames(ast) {
-  const names = new Set();
-  const visit = (node) => {
-    if ((node.kind === "VarDecl" || node.kind === "ParmVarDecl") && node.name) names.add(node.name);
-    for (const child of node.inner ?? []) visit(child);
-  };
-  visit(ast);
-  return names;
-}
-
 export function instrument(units) {
   const files = [];
   const sites = [];
   const copies = [];
+  const reported = new Set();
   units.forEach(({ path, text, ast }, number) => {
-    const instrumenter = new Instrumenter(new Source(path, text), number, sites);
+    const instrumenter = new Instrumenter(new Source(path, text), number, sites, reported);
     const programVariables = [];
     walkDeclarations(ast, instrumenter, programVariables, [], null);
+    for (const [name] of programVariables) reported.add(name);
     let appended = null;
     if (programVariables.length) {
       const adds = programVariables.map(([name, qualified]) => `${RECORDS}.add("${name}", ${qualified});`).join(" ");
@@ -105,7 +98,7 @@ export function instrument(units) {
     files.push(path);
     copies.push({ path, text: instrumenter.copy(appended) });
   });
-  return { copies, table: { files, sites } };
+  return { copies, table: { files, sites }, variables: [...reported].sort() };
 }
 
 // A node's children, without the empty places the dump writes as {}.
@@ -284,10 +277,12 @@ export class InstrumentError extends Error {
 
 // Instruments one file: collects the insertions and adds its sites to the table.
 class Instrumenter {
-  constructor(source, fileIndex, sites) {
+  constructor(source, fileIndex, sites, reported) {
     this.source = source;
     this.fileIndex = fileIndex;
     this.sites = sites;
+    // The names of the variables that the steps report, of every unit.
+    this.reported = reported;
     // At one offset, the closing texts go first, innermost (the latest made)
     // first, then the opening ones in the order made.
     this.insertions = [];
@@ -373,6 +368,7 @@ class Instrumenter {
         visible.add(name);
       }
     }
+    for (const name of visible) this.reported.add(name);
     let variables;
     if (visible.size) {
       const adds = [...visible].map((name) => `${RECORDS}.add("${name}", ${name});`).join(" ");

@@ -56,7 +56,7 @@ async function build() {
   const header = standardHeader(["cstdio"], await tools.precompileHeader({ headers: ["cstdio"], flags: FLAGS }));
   const ast = await tools.syntaxTree({ source: SAMPLE, flags: FLAGS, files, header });
   const unit = { path: SAMPLE, text: readFileSync(root + SAMPLE, "utf8"), ast };
-  const { copies, table } = instrument([unit]);
+  const { copies, table, variables } = instrument([unit]);
   assert.deepEqual(copies.map(({ path }) => path), [SAMPLE]);
   files["copy.cc"] = new TextEncoder().encode(copies[0].text);
 
@@ -65,7 +65,7 @@ async function build() {
   const stepped = await program(["copy.cc", "web/steps/step.cc"], [...FLAGS, "-include", "web/steps/step.h"], files, [
     "-Wl,--allow-undefined",
   ]);
-  return { unit, table, plain, stepped };
+  return { unit, table, variables, plain, stepped };
 }
 
 // Runs a module: its status, output and error, and for a step module the
@@ -213,9 +213,13 @@ const VARIABLES = [
 ];
 
 test("the steps report the variables in scope, the parameters and those of the file", async () => {
-  const { unit, table, stepped } = await built;
+  const { unit, table, variables: named, stepped } = await built;
   const lines = unit.text.split("\n");
-  const steps = run(stepped).steps.map((step) => describe(step, table, lines));
+  const { steps: reports } = run(stepped);
+  // The names the instrumenter gives are those the run reports.
+  const reported = new Set(reports.flatMap(({ frames }) => frames.flatMap((frame) => frame.variables.map(({ name }) => name))));
+  assert.deepEqual(named, [...reported].sort());
+  const steps = reports.map((step) => describe(step, table, lines));
   for (const [line, text, occurrence, variables] of VARIABLES) {
     const found = steps.filter((step) => step.line === lineOf(SAMPLE, line) && step.text === text);
     assert.ok(found.length >= occurrence, `${text} reached ${found.length} times`);

@@ -40,6 +40,16 @@
 //
 // A record that cannot come from the runtime (an unknown kind, a name or a
 // value outside the memory) throws an Error.
+//
+// snapshotOf({ step, frames, site, table, ended }) makes the snapshot of a
+// step from them, as every reader takes it:
+//
+//   { step, ended, site, file, line, frames }
+//
+// step being the step's number from 1, ended whether the program has ended
+// there, site the instrumenter's number of the statement about to run (-1
+// when there is none), file and line its place by the table of sites
+// (null and 0 without one), and frames as decodeRecords gives them.
 
 // The kinds of records, by their code in step.h.
 const kinds = [
@@ -185,4 +195,9 @@ export function decodeRecords(memory, records, count) {
     }
   }
   return frames;
+}
+
+export function snapshotOf({ step, frames, site = -1, table = null, ended = false }) {
+  const place = table?.sites[site];
+  return { step, ended, site, file: place ? table.files[place[0]] : null, line: place ? place[1] : 0, frames };
 }

@@ -135,11 +135,14 @@ function endOfMain(file, n = 1) {
   return `${file}:${lines.lastIndexOf("}") + 1}:${n}`;
 }
 
-// A run of a step module that shows the variables at step where.
+// A run of a step module that shows the variables at step where: the
+// snapshot there, its frames, and the files then.
 function show(program, where, demo = {}) {
   const { log, ...outcome } = run(`${program}.steps.wasm`, { ...demo, env: { ...demo.env, EXERCICES_STEPS_SHOW: where } });
   assert.ok(log.shown, `no step at ${where}`);
-  return { frames: log.shown, files: log.files, outcome };
+  const [file, line] = where.split(":");
+  assert.deepEqual([log.shown.file, log.shown.line], [file, Number(line)], "the snapshot's place");
+  return { snapshot: log.shown, frames: log.shown.frames, files: log.files, outcome };
 }
 
 // A variable in one line: its name, type and value. Arrays show their shape,
@@ -421,13 +424,12 @@ for (const { name } of programs) {
     for (const [number, demo] of demoRuns[name].entries()) {
       const { log } = run(`${name}.steps.wasm`, { ...demo, env: { ...demo.env, EXERCICES_STEPS_SHOW: "all" } });
       let drawn = 0;
-      log.shown.forEach((frames, index) => {
-        const snapshot = { step: index + 1, ended: false, frames };
+      log.shown.forEach((snapshot) => {
         if (picture.draw(snapshot, demo.files ?? {}).empty) return;
         drawn += 1;
         for (const declaration of picture.reads) {
           const variable = frameOf(snapshot, declaration)?.variables.find((v) => v.name === declaration.name);
-          const where = `demo run ${number + 1}, step ${index + 1}: ${declaration.name}`;
+          const where = `demo run ${number + 1}, step ${snapshot.step}: ${declaration.name}`;
           if (variable) found.add(declaration.name);
           if (called(declaration) && !variable) continue;
           assert.ok(variable, `${where} is missing`);
@@ -457,23 +459,23 @@ for (const program of ["interclassement2", "interclassement3"]) {
   const source = `interclassement/${program}.cc`;
   for (const [pair, files] of Object.entries(mergePairs)) {
     test(`${program}'s picture shows triFus.f3 as written, on the ${pair}`, () => {
-      const drawn = (frames, written) => writtenLines(parse(pictureOf(program).draw({ step: 1, ended: false, frames }, written).svg));
+      const drawn = (snapshot, written) => writtenLines(parse(pictureOf(program).draw(snapshot, written).svg));
       const count = (frames) => frames[0].variables.find((v) => v.name === "nbl3").value;
       const lines = (text) => text.split("\n").slice(0, -1);
       // The loop's test, the second and fourth time, after one line and three
       // have been placed (interclassement3 places blank lines but writes
       // none).
       for (const n of [2, 4]) {
-        const { frames, files: written } = show(program, at(source, "while (!fin1 && !fin2) {", n), { files });
+        const { snapshot, frames, files: written } = show(program, at(source, "while (!fin1 && !fin2) {", n), { files });
         const inFile = lines(written["triFus.f3"]);
         assert.equal(inFile.length, count(frames), `at the loop's test number ${n}, the lines counted are in the file`);
         if (n === 4) assert.ok(inFile.length > 0);
-        assert.deepEqual(drawn(frames, written), inFile);
+        assert.deepEqual(drawn(snapshot, written), inFile);
       }
       const end = show(program, at(source, "    return 0;"), { files });
       const plain = run(`${program}.wasm`, { files });
       assert.equal(end.files["triFus.f3"], plain.files["triFus.f3"]);
-      assert.deepEqual(drawn(end.frames, end.files), lines(plain.files["triFus.f3"]));
+      assert.deepEqual(drawn(end.snapshot, end.files), lines(plain.files["triFus.f3"]));
     });
   }
 }

@@ -15,6 +15,7 @@ import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
 import { Builder } from "../site/compile.js";
+import { pictureOf } from "../site/pictures/index.js";
 import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -51,4 +52,44 @@ test("every instrumented copy compiled as the page does is the object of the sit
     const built = fs.readFileSync(path.join(wasmBuild, "toolchain/objects", `${copy}.o`));
     assert.ok(Buffer.from(object).equals(built), `${copy}: ${object.length} bytes against ${built.length} built`);
   }
+});
+
+// A header of the program's directory changed, then changed again: the
+// second build compiles what reads the header again, rather than taking the
+// objects of the first from the builder's cache, and gives the module that a
+// builder that never saw the first change gives.
+test("a header changed twice is compiled each time", async () => {
+  const program = programs.find(({ name }) => name === "interclassement2");
+  const header = "interclassement/cle.h";
+  const own = Object.fromEntries(program.sources.map((source) => [source, new Uint8Array(fs.readFileSync(path.join(root, source)))]));
+  const original = new TextDecoder().decode(own[header]);
+  const withLength = (length) => {
+    const text = original.replace("longueurCle = 20;", `longueurCle = ${length};`);
+    assert.notEqual(text, original, `${header} holds longueurCle = 20;`);
+    return { ...own, [header]: new TextEncoder().encode(text) };
+  };
+  const first = await builder.build(program.name, withLength(3));
+  const second = await builder.build(program.name, withLength(1));
+  const fresh = await new Builder({ runClang, binaryen }, { build, files, objects }).build(program.name, withLength(1));
+  for (const result of [first, second, fresh]) assert.ok(result.ok, result.diagnostics);
+  assert.ok(!Buffer.from(second.wasm).equals(Buffer.from(first.wasm)), "the second change made another module");
+  assert.ok(Buffer.from(second.wasm).equals(Buffer.from(fresh.wasm)), "the second change's module is the one a fresh builder makes");
+});
+
+// The step build of a changed program says which variables it reports: its
+// own files' only, not those that the headers of common/ declare, so that a
+// picture sees a variable renamed. motif2's picture reads recherche's i,
+// a name that common/ declares too.
+test("the step build of motif2 with i renamed no longer reports i, which its picture reads", async () => {
+  const program = programs.find(({ name }) => name === "motif2");
+  const source = "motif/recherche.cc";
+  const own = Object.fromEntries(program.sources.map((file) => [file, new Uint8Array(fs.readFileSync(path.join(root, file)))]));
+  own[source] = new TextEncoder().encode(new TextDecoder().decode(own[source]).replace(/\bi\b/g, "posA"));
+  const result = await builder.buildSteps(program.name, own);
+  assert.ok(result.ok, result.diagnostics);
+  assert.ok(result.declared.includes("posA") && result.declared.includes("j"), `reported: ${result.declared}`);
+  assert.deepEqual(
+    pictureOf("motif2").reads.map(({ name }) => name).filter((name) => !result.declared.includes(name)),
+    ["i"],
+  );
 });

@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { describe, test } from "node:test";
 import { pictureOf } from "../site/pictures/index.js";
+import { snapshotOf } from "../steps/records.mjs";
 import { all, child, classes, parse, textOf, writtenLines } from "../testing/svg.mjs";
 
 function number(node, attribute) {
@@ -36,16 +37,14 @@ function variables(table) {
 // A snapshot whose frames are the program-level variables, then the named
 // frames in the order given (the running routine last).
 function snapshot({ globals = {}, frames = {}, ended = false }) {
-  return {
+  return snapshotOf({
     step: 1,
     ended,
-    file: "",
-    line: 1,
     frames: [
       { name: null, variables: variables(globals) },
       ...Object.entries(frames).map(([name, table]) => ({ name, variables: variables(table) })),
     ],
-  };
+  });
 }
 
 // Draws the picture and checks what every picture must be: a well-formed

@@ -7,6 +7,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { snapshotOf } from "../steps/records.mjs";
 
 // The part of the DOM the panel uses.
 class Element {
@@ -49,7 +50,7 @@ const changed = " (vient de changer)";
 // shown, marked as changed]]].
 function panel(frames, previousFrames = null) {
   const node = new Element("div");
-  showVariables(node, { frames }, previousFrames && { frames: previousFrames });
+  showVariables(node, snapshotOf({ step: 2, frames }), previousFrames && snapshotOf({ step: 1, frames: previousFrames }));
   const titles = node.all("h3").map((h) => h.textContent);
   return node.all("table").filter((t) => t.className === "frame").map((table, index) => [
     titles[index],
@@ -111,7 +112,7 @@ test("an array shows its elements from 1 up to the last that is not zero, [0] wh
   ];
   for (const [name, value, items] of cases) {
     const node = new Element("div");
-    showVariables(node, { frames: [{ name: null, variables: [{ name: "MONT", type: "array", element: "i16", value }] }] }, null);
+    showVariables(node, snapshotOf({ step: 1, frames: [{ name: null, variables: [{ name: "MONT", type: "array", element: "i16", value }] }] }), null);
     assert.deepEqual(node.all("li").map((li) => li.textContent), items, name);
   }
 });
@@ -121,7 +122,7 @@ test("a two-dimensional array shows the rows and columns in use", () => {
   value[1][1] = 1;
   value[3][3] = 6;
   const node = new Element("div");
-  showVariables(node, { frames: [{ name: null, variables: [{ name: "M", type: "array", element: "i16", value }] }] }, null);
+  showVariables(node, snapshotOf({ step: 1, frames: [{ name: null, variables: [{ name: "M", type: "array", element: "i16", value }] }] }), null);
   const table = node.all("table").find((t) => t.className === "array2");
   assert.deepEqual(
     table.children.map((row) => row.children.map((cell) => cell.textContent)),

@@ -85,6 +85,23 @@ const fixedClock = (milliseconds) => `(() => {
   window.Date = Fixed;
 })();`;
 
+// A script run in the page before its own, which starts each tab from clean
+// storage: what a page of an earlier tab left in localStorage (a student's
+// change, which makes a page enter "Modifier" by itself) is cleared before
+// the tab's first page runs. A reload and the next pages of the same tab
+// keep what it stores, as a visitor's do. The precompiled headers kept in
+// IndexedDB stay: a page takes them or makes them, to the same effect.
+const cleanStart = `(() => {
+  try {
+    if (sessionStorage.getItem("exercices-test-tab") === null) {
+      localStorage.clear();
+      sessionStorage.setItem("exercices-test-tab", "");
+    }
+  } catch {
+    // A document without storage (about:blank) has nothing to clear.
+  }
+})();`;
+
 // Playwright names keys "Control+d"; Puppeteer presses the modifier itself.
 function splitKey(key) {
   const parts = key.split("+");
@@ -105,6 +122,15 @@ function chromiumTab(page, closing) {
     focusTerminal: () => page.getByRole("textbox", { name: /^Terminal/ }).focus(),
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
+    // Clicks the button named name and resolves to the text of the file that
+    // the click downloads.
+    download: async (name) => {
+      const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name, exact: true }).click()]);
+      return fs.readFileSync(await download.path(), "utf8");
+    },
+    // The page's Workers, in the order they started, as Playwright gives
+    // them (each tells "close" when it is ended).
+    workers: () => page.workers(),
     close: closing,
   };
 }
@@ -155,8 +181,9 @@ function firefoxTab(page) {
 // open resolves to a tab showing url, in the given time zone (an IANA name)
 // and with the clock fixed at clock milliseconds when given. Each Chromium
 // tab has a profile of its own unless shared is given: the tabs opened with
-// shared keep what pages store in the browser for each other, as a
-// visitor's tabs do (Firefox's tabs always do).
+// shared keep what pages store in IndexedDB for each other, as a visitor's
+// tabs do (Firefox's tabs always do). Every tab starts with localStorage
+// cleared (cleanStart).
 export async function chromiumBrowser() {
   const browser = await launch();
   const shared = new Map();
@@ -168,6 +195,7 @@ export async function chromiumBrowser() {
       if (share && !shared.has(key)) shared.set(key, browser.newContext({ timezoneId: zone, viewport }));
       const context = share ? await shared.get(key) : await browser.newContext({ timezoneId: zone, viewport });
       const page = await context.newPage();
+      await page.addInitScript(cleanStart);
       if (clock !== null) await page.addInitScript(fixedClock(clock));
       const tab = chromiumTab(page, share ? () => page.close() : () => context.close());
       tab.problems = [];
@@ -205,6 +233,7 @@ export async function firefoxBrowser() {
       const browser = await browsers.get(zone);
       const page = await browser.newPage();
       await page.setViewport(viewport);
+      await page.evaluateOnNewDocument(cleanStart);
       if (clock !== null) await page.evaluateOnNewDocument(fixedClock(clock));
       const tab = firefoxTab(page);
       tab.problems = [];

@@ -32,6 +32,10 @@ const changes = [
   { program: "interclassement3", file: "interclassement/interclassement3.cc", text: '" (fic1) "', replacement: '" (un)   "', files: example },
   { program: "interclassement2", file: "interclassement/interclassement2.cc", text: '" (fic1) "', replacement: '" (un)   "', files: example },
   { program: "motif2", file: "motif/motif2.cc", text: 'P = "STING";', replacement: 'P = "EXAMPLE";' },
+  // The libraries of the program's directory: the key read from the line's
+  // start, and the position found one further.
+  { program: "interclassement3", file: "interclassement/cle.cc", text: "return {debut, ", replacement: "return {ligne.data(), ", files: example },
+  { program: "motif2", file: "motif/recherche.cc", text: "return i - M;", replacement: "return i - M + 1;" },
   { program: "plusGrand1", file: "plusGrand/plusGrand1.cc", text: "NBELT = 15;", replacement: "NBELT = 9;", clock: true },
   { program: "plusGrand2", file: "plusGrand/plusGrand2.cc", text: "NBELT = 15;", replacement: "NBELT = 9;", clock: true },
   { program: "produits1", file: "produits/produits1.cc", text: "INDB <= 10;", replacement: "INDB <= 12;", input: "7\n" },
@@ -58,17 +62,25 @@ const settled = (runs) => window.programPage?.runs === runs && !["loading", "run
 const ended = (runs) => window.programPage.runs === runs && ["ended", "failed", "stopped"].includes(window.programPage.state);
 const waiting = (runs) => window.programPage.runs === runs && window.programPage.state === "waiting";
 
-// Closes a tab, leaving nothing of its changes in the browser's storage,
-// which Firefox's tabs share.
-async function done(tab) {
-  const cleared = tab.evaluate(() => localStorage.clear()).catch(() => {});
-  await Promise.race([cleared, new Promise((resolve) => setTimeout(resolve, 3000))]);
-  await tab.close();
+// Closes a check's tab. What its pages kept in localStorage stays there,
+// whether the check passed or not: the next tab clears it before its first
+// page runs (browsers.mjs), so that no check starts from another's change.
+const done = (tab) => tab.close();
+
+// Resolves to whether promise settles within milliseconds.
+const within = (promise, milliseconds) =>
+  Promise.race([promise.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), milliseconds))]);
+
+// Waits until the compiler of "Modifier" is ready, its precompiled headers
+// made or found; resolves to how many it made (hooks.js).
+async function compilerReady(tab, what = "had its compiler ready") {
+  await until(tab, () => window.programPage.headersMade() !== null, null, what, compileTimeout);
+  return tab.evaluate(() => window.programPage.headersMade());
 }
 
 // Opens a program's page and chooses "Modifier" once its first run is over.
-// The tabs share what the pages keep in the browser, the precompiled headers
-// among them, as a student's tabs do.
+// The tabs share the precompiled headers that the pages keep in IndexedDB,
+// as a student's tabs do; each starts with localStorage cleared.
 async function modify(browser, url, program, options = {}) {
   const tab = await browser.open(`${url}/${program}.html`, { ...options, shared: true });
   await until(tab, settled, 1, "ran the program");
@@ -246,20 +258,30 @@ async function compileError(browser, url) {
 }
 
 // An endless loop that writes without end: "Arrêter" ends it within a
-// second, and the page answers all along.
+// second, and its Worker with it, and the page answers all along. The
+// bounds other than that second are those of a page that never answers,
+// not of a quick one: a busy machine takes its time.
 async function endlessLoop(browser, url) {
   const file = "doublement/doublement1.cc";
   const tab = await modify(browser, url, "doublement1");
   try {
     // The loop's step sets I back to 1: it writes its lines for ever.
     await replaceAll(tab, file, "I++) {", "I = 1) {");
+    // Where the browser tells the page's Workers: the run's is the one that
+    // starts after the compiler's.
+    let runWorker = null;
+    if (tab.workers) {
+      if (tab.workers().length === 0) await tab.page.waitForEvent("worker", { timeout: compileTimeout });
+      runWorker = tab.page.waitForEvent("worker", { timeout: compileTimeout });
+    }
     await tab.click("Lancer");
     await until(tab, () => window.programPage.state === "running" && window.programPage.runs === 2, null, "ran the loop", compileTimeout);
+    const worker = await runWorker;
+    const workerClosed = worker && new Promise((resolve) => worker.on("close", resolve));
     // A page whose thread the program holds draws nothing: the answer would
     // never come.
     const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
-    const answered = await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 3000))]);
-    assert.ok(answered, "the page draws while the program loops");
+    assert.ok(await within(drawn, 20000), "the page draws while the program loops");
     // The time from the press to the page's "stopped" is taken in the page:
     // what the browser's driver adds to deliver the click to a busy page is
     // not the page's.
@@ -271,11 +293,17 @@ async function endlessLoop(browser, url) {
         if (status.dataset.state === "stopped") window.stopTimes.stopped ??= performance.now();
       }).observe(status, { attributes: true });
     });
-    await tab.click("Arrêter");
-    await until(tab, ended, 2, "stopped the loop", 5000);
+    // Pressed from the keyboard: a click from the driver waits for the page
+    // to draw frames first, which a page busy with the loop's output on a
+    // loaded machine may not do for tens of seconds, while it takes a key at
+    // once (the browser handles input before drawing).
+    await tab.evaluate(() => [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === "Arrêter").focus());
+    await tab.press("Enter");
+    await until(tab, ended, 2, "stopped the loop", 30000);
     assert.equal(await state(tab), "stopped");
     const { pressed, stopped } = await tab.evaluate(() => window.stopTimes);
     assert.ok(stopped - pressed < 1000, `stopped ${Math.round(stopped - pressed)} ms after Arrêter was pressed`);
+    if (worker) assert.ok(await within(workerClosed, 20000), "the run's Worker ended");
   } finally {
     await done(tab);
   }
@@ -304,6 +332,14 @@ async function stepsOfChange(browser, url) {
     }
     assert.deepEqual(marked.slice(0, 4), ["PUISS = 1;", "for (I = 1; I <= 10; I++) {", "for (I = 1; I <= 10; I++) {", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;"]);
     assert.deepEqual(values, ["0", "0", "0", "0", "0", "3"], "NBPAS as the changed program sets it");
+    // Back to the worked example, "Pas à pas" steps it, not the change.
+    await tab.click("Continuer");
+    await until(tab, () => window.programPage.state === "ended", null, "ended the changed program");
+    await revert(tab);
+    await tab.click("Pas à pas");
+    await until(tab, () => window.programPage.state === "paused" && window.programPage.runs === 3, null, "paused the worked example", compileTimeout);
+    assert.notEqual(await shownValue(tab, "PUISS"), undefined, "PUISS in Variables");
+    assert.equal(await shownValue(tab, "NBPAS"), undefined, "NBPAS, which the worked example does not declare, in Variables");
     assert.deepEqual(tab.problems, [], "errors in the page");
   } finally {
     await done(tab);
@@ -345,7 +381,7 @@ async function outOfMemory(browser, url) {
     assert.equal(shown.state, "ended");
     assert.equal(shown.status, 134);
     assert.match(shown.screen.join("\n"), /^Erreur d'exécution :[^]*mémoire/m);
-    await tab.click("Revenir à l'original");
+    await revert(tab);
     await tab.click("Lancer");
     await until(tab, ended, 3, "ran the worked example");
     assert.match(await tab.evaluate(() => window.programPage.stdout), /1024/);
@@ -384,10 +420,22 @@ async function goTo(tab, file, text) {
   await tab.press("Escape");
 }
 
-// A stop set in the editor of a changed program: F9 on a line marks it, and
-// "Continuer" stops there at each pass, on the changed program's lines; a
-// click on the line's number takes it away, and "Continuer" then goes to the
-// end.
+// Presses "Revenir à l'original", accepting the confirmation if the page
+// asks for one.
+async function revert(tab) {
+  const accept = (dialog) => dialog.accept().catch(() => {});
+  tab.page.once("dialog", accept);
+  try {
+    await tab.click("Revenir à l'original");
+  } finally {
+    tab.page.off("dialog", accept);
+  }
+}
+
+// A stop set in the editor of a changed program: F9 on a line marks it, the
+// stop moves with its line when a line is added above, and "Continuer"
+// stops there at each pass, on the changed program's lines; a click on the
+// line's number takes it away, and "Continuer" then goes to the end.
 async function editorStops(browser, url) {
   const file = "doublement/doublement1.cc";
   const double = "PUISS = PUISS + PUISS;";
@@ -398,15 +446,19 @@ async function editorStops(browser, url) {
   const counter = () => tab.evaluate(() => document.getElementById("step-counter").textContent);
   const current = () => tab.evaluate(() => document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent.trim());
   try {
-    // A line added at the top: the stop is on the changed program's line.
+    // The status line says where a stop is set, once the compiler has said
+    // there how far it has loaded.
+    await compilerReady(tab);
+    await goTo(tab, file, double);
+    await tab.press("F9");
+    assert.equal(await status(), `Arrêt posé à la ligne ${lineOf(file, double)} de doublement1.cc : « Continuer » s'y arrêtera.`);
+    // A line added at the top: the stop goes down with its line, which is
+    // the changed program's.
     await tab.page.click(`.editor[data-file="${file}"] .cm-content`);
     await tab.press("Control+Home");
     await tab.type("// Ma version.");
     await tab.press("Enter");
     const line = lineOf(file, double) + 1;
-    await goTo(tab, file, double);
-    await tab.press("F9");
-    assert.equal(await status(), `Arrêt posé à la ligne ${line} de doublement1.cc : « Continuer » s'y arrêtera.`);
     await tab.click("Pas à pas");
     await until(tab, () => window.programPage.state === "paused", null, "paused at the first step", compileTimeout);
     for (const value of ["1", "2"]) {
@@ -426,16 +478,23 @@ async function editorStops(browser, url) {
   }
 }
 
-// "Revenir à l'original" gives back the worked example; a change survives a
-// reload, which opens the editor by itself; axe-core finds nothing to say of
-// the page in "Modifier".
+// "Télécharger" saves the changed file; "Revenir à l'original" gives back
+// the worked example; a change survives a reload, which opens the editor by
+// itself and takes the precompiled header that the page before kept;
+// axe-core finds nothing to say of the page in "Modifier".
 async function revertAndReload(browser, url) {
   const file = "doublement/doublement1.cc";
   const tab = await modify(browser, url, "doublement1");
   try {
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
+    if (tab.download) {
+      const changed = fs.readFileSync(path.join(root, file), "utf8").replaceAll("I <= 10;", "I <= 11;");
+      assert.equal(await tab.download("Télécharger doublement1.cc"), changed, "the file downloaded");
+    }
+    await compilerReady(tab);
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, () => document.querySelector(".editor .cm-content"), null, "opened the editor after the reload");
+    assert.equal(await compilerReady(tab, "had its compiler ready after the reload"), 0, "precompiled headers made again after the reload");
     const kept = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
     assert.match(kept, /I <= 11;/);
     assert.equal(await tab.evaluate(() => document.getElementById("changed-files").textContent), `Fichiers modifiés : ${file}.`);
@@ -444,7 +503,7 @@ async function revertAndReload(browser, url) {
       const violations = await tab.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`));
       assert.deepEqual(violations, []);
     }
-    await tab.click("Revenir à l'original");
+    await revert(tab);
     const back = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
     assert.match(back, /I <= 10;/);
     assert.match(await tab.evaluate(() => document.getElementById("changed-files").textContent), /Aucun fichier modifié/);

@@ -116,7 +116,8 @@ test("the standard headers a source includes, through the project's headers, and
     ["a header that is not there", main('#include "p/absent.h"\n'), null],
     ["a raw string", main('#include <cstdio>\nconst char* t = R"(x)";\n'), null],
     ["a line continued", main("#include <cstdio>\n// \\\nint x;\n"), null],
-    ["a header of the project changed", { ...originals, "p/outil.h": text("#pragma once\n#include <cstdint>\n") }, null],
+    ["the first header of the project changed", { ...originals, "p/aide.h": text("#pragma once\n#include \"p/outil.h\"\nvoid aide();\n") }, null],
+    ["a header it reads through another changed", { ...originals, "p/outil.h": text("#pragma once\n#include <cstdint>\n") }, null],
   ];
   for (const [what, files, expected] of cases) assert.deepEqual(precompilable("p/main.cc", files, originals), expected, what);
 });
