@@ -11,8 +11,9 @@
 // compiler's text and, for the common mistakes, a French sentence
 // (diagnostics.js), and is marked on its line in the editor.
 
-import { CompilerMissing, loadCompiler } from "./compiler.js";
-import { parseDiagnostics } from "./diagnostics.js";
+import { storageRefused } from "./build-failures.js";
+import { loadCompiler } from "./compiler.js";
+import { parseDiagnostics, studentPlace } from "./diagnostics.js";
 import { loadScript } from "./load-script.js";
 
 const EDITOR_SCRIPT = "site/editeur.js";
@@ -49,8 +50,11 @@ export class Modifier {
     this.revertButton = make("button", { id: "revert", type: "button" }, "Revenir à l'original");
     this.revertButton.hidden = true;
     this.revertButton.addEventListener("click", () => this.revert());
+    // Said once, when the browser first refuses to keep a change.
+    this.storageNotice = make("p", { id: "storage-notice", role: "alert" });
+    this.storageNotice.hidden = true;
     const bar = make("div", { class: "modify-bar" });
-    bar.append(this.changedList, this.revertButton, this.status);
+    bar.append(this.changedList, this.revertButton, this.status, this.storageNotice);
     button.after(bar);
     this.bar = bar;
     bar.hidden = true;
@@ -101,7 +105,12 @@ export class Modifier {
       if (changed.length) localStorage.setItem(this.key, JSON.stringify(Object.fromEntries(changed.map((name) => [name, this.texts[name]]))));
       else localStorage.removeItem(this.key);
     } catch {
-      // A browser that keeps nothing (storage full or refused) still edits.
+      // A browser that keeps nothing (storage full or refused) still edits,
+      // and the student is told that the change lives only in the page.
+      if (this.storageNotice.hidden) {
+        this.storageNotice.textContent = storageRefused();
+        this.storageNotice.hidden = false;
+      }
     }
     this.changedList.textContent = changed.length
       ? `Fichiers modifiés : ${changed.join(", ")}.`
@@ -156,21 +165,30 @@ export class Modifier {
 
   // Loads the compiler, saying how far it is; rejects, after saying why,
   // when it cannot be had.
+  // A compiler whose Worker dies is loaded again by the next call.
   prepareCompiler() {
-    this.compiler ??= loadCompiler((text) => this.say(text)).then(
-      async (compiler) => {
-        this.say("Préparation des en-têtes de la bibliothèque standard…");
-        await compiler.prepare(this.program);
-        this.say("Le compilateur est prêt : « Lancer » compile le programme modifié, puis le lance.");
-        return compiler;
-      },
-      (e) => {
-        this.say(e instanceof CompilerMissing ? e.message : `Le compilateur n'a pas pu être chargé : ${e.message}`);
-        this.compiler = null;
-        throw e;
-      },
-    );
-    return this.compiler;
+    if (this.compiler) return this.compiler;
+    const loaded = loadCompiler((text) => this.say(text)).then(async (compiler) => {
+      compiler.died.then(() => {
+        if (this.compiler === loaded) this.compiler = null;
+      });
+      this.say("Préparation des en-têtes de la bibliothèque standard…");
+      await compiler.prepare(this.program);
+      this.say("Le compilateur est prêt : « Lancer » compile le programme modifié, puis le lance.");
+      return compiler;
+    });
+    loaded.catch((e) => {
+      if (this.compiler === loaded) this.compiler = null;
+      this.sayFailure(e);
+    });
+    this.compiler = loaded;
+    return loaded;
+  }
+
+  // Says why the compiler could not be had or could not build.
+  sayFailure(e) {
+    const text = String(e?.message ?? e);
+    this.say(`${text.charAt(0).toUpperCase()}${text.slice(1)}`);
   }
 
   say(text) {
@@ -205,8 +223,27 @@ export class Modifier {
   async build(progress, { steps = false } = {}) {
     const compiler = await this.prepareCompiler();
     progress("Compilation du programme modifié…");
-    const result = await compiler.build(this.program, { ...this.texts }, progress, steps);
+    let result;
+    try {
+      result = await compiler.build(this.program, { ...this.texts }, progress, steps);
+    } catch (e) {
+      this.sayFailure(e);
+      throw e;
+    }
     const diagnostics = parseDiagnostics(result.diagnostics);
+    // A build refused without a word is said so, not left as an empty list.
+    if (!result.ok && !diagnostics.some((diagnostic) => diagnostic.severity === "error")) {
+      diagnostics.push({
+        file: null,
+        line: null,
+        column: null,
+        severity: "error",
+        message: "",
+        text: result.diagnostics.trim(),
+        explanation: "Le compilateur a refusé le programme sans dire pourquoi. « Lancer » le compile à nouveau ; si cela recommence, rechargez la page.",
+        notes: [],
+      });
+    }
     this.showDiagnostics(diagnostics);
     this.say(result.ok ? "" : "Le programme ne compile pas : voyez « Compilation ».");
     if (!result.ok) {
@@ -234,11 +271,14 @@ export class Modifier {
   showDiagnostics(diagnostics) {
     const list = this.compilation.querySelector("ol");
     list.replaceChildren();
-    for (const diagnostic of diagnostics) {
+    // An error in a shared file that a line of the student's caused is
+    // shown and marked at that line.
+    const placed = diagnostics.map((diagnostic) => ({ ...diagnostic, ...studentPlace(diagnostic, Object.keys(this.editors)) }));
+    for (const diagnostic of placed) {
       const item = make("li", { class: `diagnostic ${diagnostic.severity}` });
       const kind = diagnostic.severity === "error" ? "Erreur" : "Avertissement";
-      const place = diagnostic.file ? `${diagnostic.file}, ligne ${diagnostic.line}` : "à l'édition des liens";
-      const editor = diagnostic.file && this.editors[diagnostic.file];
+      const place = diagnostic.file ? (diagnostic.line ? `${diagnostic.file}, ligne ${diagnostic.line}` : diagnostic.file) : diagnostic.linker ? "à l'édition des liens" : "sans place dans les fichiers";
+      const editor = diagnostic.file && diagnostic.line && this.editors[diagnostic.file];
       if (editor) {
         const go = make("button", { type: "button", class: "place" }, `${kind} : ${place}`);
         go.addEventListener("click", () => editor.focusAt(diagnostic.line, diagnostic.column));
@@ -253,8 +293,8 @@ export class Modifier {
     this.compilation.hidden = diagnostics.length === 0;
     for (const [name, editor] of Object.entries(this.editors)) {
       editor.mark(
-        diagnostics
-          .filter((diagnostic) => diagnostic.file === name)
+        placed
+          .filter((diagnostic) => diagnostic.file === name && diagnostic.line)
           .map(({ line, column, severity, message, explanation }) => ({
             line,
             column,
