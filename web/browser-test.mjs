@@ -25,6 +25,7 @@ import { fileURLToPath } from "node:url";
 import { chromiumBrowser, firefoxBrowser, serve } from "./testing/browsers.mjs";
 import { atTerminal, screenLines, throughPipes } from "./testing/native.mjs";
 import { stepChecks, stepsFromDisk } from "./testing/step-checks.mjs";
+import { failureChecks } from "./testing/failure-checks.mjs";
 import { changeChecks, firefox, modifierChecks } from "./testing/modifier-checks.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -457,6 +458,7 @@ for (const [name, start] of [
     check("produits1 from disk (file://)", (browser) => fromDisk(browser, native("produits1")));
     check("the step mode from disk (file://)", (browser) => stepsFromDisk(browser, server.url, site));
     for (const [title, run] of modifierChecks) check(title, (browser) => run(browser, server.url, site));
+    for (const [title, run] of failureChecks) check(title, (browser) => run(browser, server.url, site));
     for (const [title, run, program] of changeChecks) {
       if (name === "Chromium" || firefox.includes(program)) check(title, (browser) => run(browser, server.url, site));
     }

@@ -4,7 +4,9 @@
 // and what the student can do, in French; each stage's failure is one of
 // these, wherever it is found. A text is written to follow "… n'a pas pu
 // être chargé : ", as the page's status line gives it. What the program's
-// own mistakes give goes to "Compilation" instead (diagnostics.js).
+// own mistakes give goes to "Compilation" instead (diagnostics.js). The
+// English details of a fault go to the browser's console, for whoever
+// looks after the site.
 
 const reload = "Rechargez la page ; si cela recommence, demandez à l'enseignant de remettre le dossier compilateur/ du site en entier.";
 
@@ -23,23 +25,20 @@ export const pieceShort = (name) => `le fichier compilateur/${name} est incomple
 // A file of compilateur/ that did not come in time.
 export const pieceTimeout = (name) => `le fichier compilateur/${name} n'est pas arrivé à temps. ${reload}`;
 
-// The compiler's Worker did not start: detail is what it said, if anything.
-export const workerStart = (detail = "") =>
-  `le compilateur n'a pas pu démarrer${detail ? ` (${detail})` : ""}. ${reload}`;
+// The compiler's Worker did not start.
+export const workerStart = () => `le compilateur n'a pas pu démarrer. ${reload}`;
 
 // The compiler's Worker stopped while it built or prepared.
 export const workerDied = () =>
   "le compilateur s'est arrêté pendant son travail (mémoire du navigateur épuisée ?). La modification est gardée : « Lancer » le redémarre ; si cela recommence, rechargez la page.";
 
-// clang or the linker stopped on a fault of its own instead of answering:
-// detail is the fault, as the browser names it.
-export const compilerCrash = (detail = "") =>
-  `le compilateur a planté sur ce programme${detail ? ` (${detail})` : ""}, au lieu de dire ce qui ne va pas. Une construction trop profonde pour lui (une très longue expression, une récursion de modèles) en est souvent la cause : simplifiez la ligne modifiée, puis « Lancer » à nouveau.`;
+// clang or the linker stopped on a fault of its own instead of answering.
+export const compilerCrash = () =>
+  `le compilateur a planté sur ce programme, au lieu de dire ce qui ne va pas. Une construction trop profonde pour lui (une très longue expression, une récursion de modèles) en est souvent la cause : simplifiez la ligne modifiée, puis « Lancer » à nouveau.`;
 
-// The build stopped on a fault that is neither the program's nor clang's:
-// detail is what it said.
-export const buildFailed = (detail = "") =>
-  `la compilation s'est arrêtée sur une erreur imprévue${detail ? ` (${detail})` : ""}. La modification est gardée : « Lancer » la compile à nouveau ; si cela recommence, rechargez la page.`;
+// The build stopped on a fault that is neither the program's nor clang's.
+export const buildFailed = () =>
+  `la compilation s'est arrêtée sur une erreur imprévue. La modification est gardée : « Lancer » la compile à nouveau ; si cela recommence, rechargez la page.`;
 
 // The browser refuses to keep the change (storage full or refused).
 export const storageRefused = () =>

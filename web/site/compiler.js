@@ -22,10 +22,10 @@ import { loadScript } from "./load-script.js";
 
 const FOLDER = "compilateur";
 const PARALLEL_PIECES = 3;
-// How long a script of the compiler part, and then the compiler's start,
-// may take before the page gives up: far more than a slow disk or network
-// takes, far less than for ever.
-const PIECE_TIMEOUT = 120000;
+// How long a script of the compiler part (13 MB), and then the compiler's
+// start, may take before the page gives up: more than a slow school
+// network or computer takes, less than for ever.
+const PIECE_TIMEOUT = 600000;
 const START_TIMEOUT = 300000;
 
 // A Worker made from its code, a classic script in base64.
@@ -98,7 +98,8 @@ export function loadCompiler(progress = () => {}) {
     try {
       worker = workerFrom(compilerWorker);
     } catch (error) {
-      throw new BuildFailure(workerStart(error?.message));
+      console.warn("compilateur :", error);
+      throw new BuildFailure(workerStart());
     }
     const compiler = new Compiler(worker, runWorker);
     compiler.died.then(() => {
@@ -122,6 +123,7 @@ export function loadCompiler(progress = () => {}) {
             return text;
           },
         );
+        if (compiler.dead) return;
         // A piece that is not whole would leave the compiler waiting for
         // the bytes it lacks.
         const size = Math.min(index.pieceSize, index.size - piece * index.pieceSize);
@@ -167,7 +169,8 @@ export class Compiler {
       this.refuse = reject;
       worker.onerror = (event) => {
         event.preventDefault?.();
-        this.fail(new BuildFailure(started ? workerDied() : workerStart(event.message)));
+        console.warn("compilateur :", event.message);
+        this.fail(new BuildFailure(started ? workerDied() : workerStart()));
       };
       worker.onmessageerror = () => this.fail(new BuildFailure(workerDied()));
       worker.onmessage = ({ data }) => {
@@ -176,7 +179,8 @@ export class Compiler {
           resolve();
         } else if (data.failed) {
           const { piece, start } = data.failed;
-          this.fail(new BuildFailure(piece !== undefined ? pieceShort(`morceau-${piece}.js`) : workerStart(start)));
+          if (start) console.warn("compilateur :", start);
+          this.fail(new BuildFailure(piece !== undefined ? pieceShort(`morceau-${piece}.js`) : workerStart()));
         } else if (data.prepared !== undefined) {
           this.prepared.get(data.prepared)?.resolve();
           this.prepared.delete(data.prepared);
@@ -229,7 +233,10 @@ export class Compiler {
     const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
     this.progress = progress;
     const result = await this.answer(this.builds, id, { build: id, program, files: bytes, steps });
-    if (result.failure) throw new BuildFailure(result.failure.crash ? compilerCrash(result.failure.detail) : buildFailed(result.failure.detail));
+    if (result.failure) {
+      console.warn("compilateur :", result.failure.detail);
+      throw new BuildFailure(result.failure.crash ? compilerCrash() : buildFailed());
+    }
     return result;
   }
 

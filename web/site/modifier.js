@@ -6,7 +6,8 @@
 // The page holds the original sources (a JSON script element,
 // #original-sources, path → text). The changes are kept in the browser's
 // localStorage, per program, so that they survive a reload: a page that
-// finds some enters "Modifier" by itself. What the compiler says goes to the
+// finds some enters "Modifier" by itself; a browser that refuses to keep
+// them is said so once. What the compiler says goes to the
 // "Compilation" region, each diagnostic with its file and line, the
 // compiler's text and, for the common mistakes, a French sentence
 // (diagnostics.js), and is marked on its line in the editor.

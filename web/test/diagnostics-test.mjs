@@ -111,7 +111,7 @@ test("each beginner's mistake is found at its line, with its French sentence", a
   }
 });
 
-test("the linker's undefined name is explained once, and the closing counts are not diagnostics", () => {
+test("the linker's undefined name is explained once, messages without a place kept, and the closing counts are not diagnostics", () => {
   const output = [
     "wasm-ld: error: prog.o: undefined symbol: ecrire(int)",
     "wasm-ld: error: prog.o: undefined symbol: ecrire(int)",
@@ -121,10 +121,19 @@ test("the linker's undefined name is explained once, and the closing counts are 
     "    3 |     int k;",
     "      |         ^",
     "1 warning generated.",
+    "clang++: error: no such file or directory: 'c.cc'",
+    "fatal error: file 'toolchain/standard.h.pch' is not a valid PCH file",
   ].join("\n");
   const diagnostics = parseDiagnostics(output);
-  assert.equal(diagnostics.length, 2);
-  const [undefinedName, unused] = diagnostics;
+  assert.equal(diagnostics.length, 4);
+  const [undefinedName, unused, ...unplaced] = diagnostics;
+  assert.deepEqual(
+    unplaced.map(({ file, line, severity, message, linker }) => [file, line, severity, message, linker]),
+    [
+      [null, null, "error", "no such file or directory: 'c.cc'", false],
+      [null, null, "error", "file 'toolchain/standard.h.pch' is not a valid PCH file", false],
+    ],
+  );
   assert.equal(undefinedName.file, null);
   assert.match(undefinedName.explanation, /« ecrire\(int\) » est appelé mais n'est défini nulle part/);
   assert.deepEqual([unused.file, unused.line, unused.severity, unused.message], ["b.h", 3, "warning", "unused variable 'k'"]);
