@@ -221,8 +221,10 @@ async function damagedHeader(browser, url, site) {
     await until(tab, ended, 1, "ran the change", compileTimeout);
     assert.equal(await state(tab), "ended", await status(tab));
     assert.match(await tab.evaluate(() => window.programPage.stdout), /^Modifié\n/);
-    for (let tries = 0; !(await keptHeaders(tab)).every((whole) => whole); tries++) {
-      assert.ok(tries < 100, "the damaged header is made again");
+    // Found damaged when read, the header was made again before the
+    // build, and kept.
+    for (let headers = await keptHeaders(tab), tries = 0; headers.length === 0 || !headers.every((whole) => whole); headers = await keptHeaders(tab), tries++) {
+      assert.ok(tries < 100, `the damaged header is made again and kept (${headers})`);
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   } finally {
