@@ -165,8 +165,8 @@ export class Modifier {
   }
 
   // Loads the compiler, saying how far it is; rejects, after saying why,
-  // when it cannot be had.
-  // A compiler whose Worker dies is loaded again by the next call.
+  // when it cannot be had. A compiler whose Worker has died is loaded
+  // again by the next call.
   prepareCompiler() {
     if (this.compiler) return this.compiler;
     const loaded = loadCompiler((text) => this.say(text)).then(async (compiler) => {

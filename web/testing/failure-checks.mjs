@@ -15,8 +15,10 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
+import { fileURLToPath } from "node:url";
 import { compileTimeout, done, ended, modify, replaceAll, state, until } from "./modifier-checks.mjs";
 
+const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
 const program = "doublement1";
 const file = "doublement/doublement1.cc";
 const statement = "writeLine(FORMAT(I, 2), FORMAT(PUISS, 10));";
@@ -97,6 +99,13 @@ function faultServer(site) {
   return server;
 }
 after(async () => server && (await (await server).close()));
+
+// axe-core finds nothing to say of the page as it is.
+async function accessible(tab) {
+  await tab.page.addScriptTag({ path: path.join(root, "web/node_modules/axe-core/axe.min.js") });
+  const violations = await tab.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`));
+  assert.deepEqual(violations, []);
+}
 
 const status = (tab) => tab.evaluate(() => document.getElementById("status").textContent);
 const modifyStatus = (tab) => tab.evaluate(() => document.getElementById("modify-status").textContent);
@@ -260,6 +269,7 @@ async function storageFull(browser, url, site) {
     ]);
     assert.ok(await tab.evaluate(() => [...document.querySelectorAll("button")].some((button) => button.textContent === "Télécharger doublement1.cc" && !button.hidden)), "Télécharger is offered");
     assert.match(await editorText(tab), /writeLine\("Encore"_latin1\);/);
+    await accessible(tab);
   } finally {
     await done(tab);
   }
@@ -281,6 +291,7 @@ const mistakes = [
     change: "void doubler();\nint main() {\n    doubler();",
     place: "Erreur : à l'édition des liens",
     says: "« doubler() » est appelé mais n'est défini nulle part",
+    axe: true,
   },
   {
     what: "a declaration in a condition, in the step mode",
@@ -297,7 +308,7 @@ const typed = (text) => text.replace(/\n/g, "\\n");
 async function studentMistakes(browser, url) {
   const tab = await modify(browser, url, program);
   try {
-    for (const { what, from = statement, change, steps, place, at, says } of mistakes) {
+    for (const { what, from = statement, change, steps, place, at, says, axe } of mistakes) {
       await replaceAll(tab, file, typed(from), typed(change));
       await tab.click(steps ? "Pas à pas" : "Lancer");
       await until(
@@ -331,6 +342,7 @@ async function studentMistakes(browser, url) {
       assert.ok(shown.explanation.includes(says), `${what}: ${shown.explanation}`);
       assert.ok(shown.focused, `${what}: the focus is on the first error`);
       assert.match(shown.status, /ne compile pas|voyez « Compilation »/, what);
+      if (axe) await accessible(tab);
       await replaceAll(tab, file, typed(change), typed(from));
     }
     // clang itself fails on a recursion too deep for its stack.
