@@ -26,6 +26,7 @@ import { chromiumBrowser, firefoxBrowser, serve } from "./testing/browsers.mjs";
 import { atTerminal, screenLines, throughPipes } from "./testing/native.mjs";
 import { stepChecks, stepsFromDisk } from "./testing/step-checks.mjs";
 import { classroomChecks } from "./testing/classroom-checks.mjs";
+import { failureChecks } from "./testing/failure-checks.mjs";
 import { changeChecks, firefox, modifierChecks } from "./testing/modifier-checks.mjs";
 import { ecrireChecks, ecrireFirefox } from "./testing/ecrire-checks.mjs";
 
@@ -462,6 +463,7 @@ for (const [name, start] of [
     for (const [title, run, browsers] of classroomChecks) {
       if (browsers.includes(name)) check(`Modifier: ${title}`, (browser) => run(browser, server.url, site));
     }
+    for (const [title, run] of failureChecks) check(title, (browser) => run(browser, server.url, site));
     for (const [title, run, program] of changeChecks) {
       if (name === "Chromium" || firefox.includes(program)) check(title, (browser) => run(browser, server.url, site));
     }

@@ -53,8 +53,12 @@ void writeItem(const Item& item) {
         writeReal(item);
     else if constexpr (std::convertible_to<Item, Chaine>)
         writeText(item);
+    else if constexpr (std::convertible_to<Item, const char*>)
+        static_assert(sizeof(Item) == 0, "un texte entre guillemets s'écrit avec _latin1 : \"Fin\"_latin1");
+    else if constexpr (std::integral<Item>)
+        static_assert(sizeof(Item) == 0, "un entier s'écrit en std::int16_t");
     else
-        static_assert(sizeof(Item) == 0, "a write statement takes Chaine texts, int16_t and double");
+        static_assert(sizeof(Item) == 0, "une instruction d'écriture prend des textes Chaine, des std::int16_t et des double");
 }
 
 }  // namespace output_detail

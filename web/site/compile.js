@@ -24,8 +24,32 @@
 // lacks an #include. A source compiled before from the same files is not
 // compiled again.
 
-import { instrument } from "../steps/instrument.mjs";
+import { InstrumentError, instrument } from "../steps/instrument.mjs";
 import { ToolchainError, precompilable, sameBytes, standardHeader, standardHeaders, toolchain } from "../toolchain/toolchain.mjs";
+
+// Thrown when clang or the linker ends on a fault of its own (a trap, a
+// stack exhausted) instead of an exit with a status.
+export class CompilerCrash extends Error {
+  constructor(error) {
+    super(String(error?.message ?? error));
+    this.name = "CompilerCrash";
+  }
+}
+
+// Whether clang refused a compilation for its precompiled header, not for
+// the source.
+const refused = (error) => error instanceof ToolchainError && /precompiled file|PCH file|AST file/.test(error.diagnostics ?? "");
+
+// The tools' steps, with what is not a ToolchainError thrown as a
+// CompilerCrash.
+async function step(action) {
+  try {
+    return await action();
+  } catch (error) {
+    if (error instanceof ToolchainError) throw error;
+    throw new CompilerCrash(error);
+  }
+}
 
 export class Builder {
   // tools: { runClang, binaryen }. build: the site build's description of
@@ -64,15 +88,15 @@ export class Builder {
     if (!this.headers.has(key)) {
       const make = async () => {
         const kept = await this.store?.get(key).catch(() => undefined);
-        if (kept) return standardHeader(headers, kept);
+        if (kept) return { ...standardHeader(headers, kept), key };
         this.headersMade += 1;
         // The files that the flags may include (the step runtime's header)
         // are the site's.
-        const bytes = await this.tools.precompileHeader({ headers, flags, files: this.files });
+        const bytes = await step(() => this.tools.precompileHeader({ headers, flags, files: this.files }));
         // Kept before it is used: a page closed or reloaded at once, which
         // ends its Worker, still leaves it to the next.
         await this.store?.put(key, bytes).catch(() => {});
-        return standardHeader(headers, bytes);
+        return { ...standardHeader(headers, bytes), key };
       };
       this.headers.set(
         key,
@@ -83,6 +107,13 @@ export class Builder {
       );
     }
     return this.headers.get(key);
+  }
+
+  // Forgets a precompiled header that clang refused, here and in the store:
+  // the next build that needs it makes it again.
+  async forget(header) {
+    this.headers.delete(header.key);
+    await this.store?.drop(header.key).catch(() => {});
   }
 
   // The precompiled header a source is compiled with, from these files, or
@@ -146,11 +177,32 @@ export class Builder {
       // and without it the tree would hold the standard headers too, and
       // take minutes.
       const found = standardHeaders(unit.source, files);
-      const header = found ? await this.header(found.headers, unit.flags) : null;
-      const ast = await this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: header ?? undefined });
+      const parse = async () => {
+        const header = found ? await this.header(found.headers, unit.flags) : null;
+        try {
+          return await step(() => this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: header ?? undefined }));
+        } catch (error) {
+          // A kept header that clang refuses is made again.
+          if (!(header && refused(error))) throw error;
+          await this.forget(header);
+          return null;
+        }
+      };
+      const ast = (await parse()) ?? (await parse());
       parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
     }
-    const { copies, table, variables } = instrument(parsed);
+    let instrumented;
+    try {
+      instrumented = instrument(parsed);
+    } catch (error) {
+      if (!(error instanceof InstrumentError)) throw error;
+      // A construct that the step mode cannot follow: said as the
+      // compiler's messages are, at its place ("file:line:column: text").
+      const refusal = /^([^:]+(?::\d+:\d+)?): (.*)$/s.exec(error.message);
+      const text = refusal ? `${refusal[1]}: error: pas à pas: ${refusal[2]}` : `error: pas à pas: ${error.message}`;
+      return { ok: false, wasm: null, table: null, diagnostics: `${work.diagnostics}${text}\n` };
+    }
+    const { copies, table, variables } = instrumented;
     const copyFiles = { ...files };
     for (const copy of copies) copyFiles[`steps/${copy.path}`] = new TextEncoder().encode(copy.text);
     const copyWork = new Work(this, copyFiles, progress);
@@ -206,7 +258,15 @@ class Work {
     if (done && done.read.every(([file, bytes]) => sameBytes(this.files[file], bytes))) result = done.result;
     try {
       if (!result) {
-        result = await this.tools.compile({ source, flags, files: this.files, header: header ?? undefined });
+        try {
+          result = await step(() => this.tools.compile({ source, flags, files: this.files, header: header ?? undefined }));
+        } catch (error) {
+          // A precompiled header that clang refuses (damaged where it was
+          // kept) is forgotten, and the source compiled without it.
+          if (!(header && refused(error))) throw error;
+          await this.builder.forget(header);
+          return this.compile(source, flags, null);
+        }
         this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, this.files[file]]), result });
       }
       if (result.diagnostics) this.diagnostics += `${result.diagnostics}\n`;
@@ -243,12 +303,12 @@ class Work {
     this.progress("Édition des liens…");
     let linked;
     try {
-      linked = await this.tools.link({ objects: whole, archives: groups, flags: linkFlags });
+      linked = await step(() => this.tools.link({ objects: whole, archives: groups, flags: linkFlags }));
     } catch (error) {
       if (!(error instanceof ToolchainError)) throw error;
       return { ok: false, wasm: null, diagnostics: this.diagnostics + (error.diagnostics ?? error.message) };
     }
     this.progress("Préparation de l'exécution…");
-    return { ok: true, wasm: this.tools.makeResumable(linked, waits), diagnostics: this.diagnostics };
+    return { ok: true, wasm: await step(async () => this.tools.makeResumable(linked, waits)), diagnostics: this.diagnostics };
   }
 }

@@ -34,12 +34,24 @@ function decode(text) {
   return decoded;
 }
 
+// A piece that does not decode to its size stops the load: the page is told
+// ({ failed }) rather than left waiting for bytes that will not come.
 self.onmessage = ({ data }) => {
   if (data.index) {
     index = data.index;
     bytes = new Uint8Array(index.size);
   } else if (data.text !== undefined) {
-    const piece = decode(data.text);
+    const size = Math.min(index.pieceSize, index.size - data.piece * index.pieceSize);
+    let piece = null;
+    try {
+      piece = decode(data.text);
+    } catch {
+      // Not base64: told below as a piece of the wrong size.
+    }
+    if (piece?.length !== size) {
+      self.postMessage({ failed: { piece: data.piece } });
+      return;
+    }
     bytes.set(piece, data.piece * index.pieceSize);
     received += piece.length;
     if (received === index.size) {

@@ -2,13 +2,14 @@
 // page's thread, which stays free to draw and to answer keys while a build
 // takes seconds. Once the page has handed over the compiler's part
 // (compiler-files.js), the Worker loads the compiler, says { loaded: true },
-// then does the page's builds one at a time:
+// or { failed: { start: text } } when it cannot start, then does the page's
+// builds one at a time:
 //
 //   page → worker  { prepare: name }
 //   worker → page  { prepared: name, headersMade }
 //   page → worker  { build: id, program: name, files: { path: bytes }, steps }
 //   worker → page  { progress: text }
-//   worker → page  { built: id, ok, wasm, table, diagnostics }  or  { built: id, failure: text }
+//   worker → page  { built: id, ok, wasm, table, diagnostics }  or  { built: id, failure: { crash, detail } }
 //
 // prepare makes beforehand what the program's builds will need
 // (compile.js, Builder.preparations); headersMade is how many precompiled
@@ -19,23 +20,45 @@
 import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
-import { Builder } from "./compile.js";
+import { Builder, CompilerCrash } from "./compile.js";
 import { headerStore } from "./header-store.js";
 
 const progress = (text) => self.postMessage({ progress: text });
-const [files, objects, [build], compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values), folder("compiler")]);
-const compiler = Object.entries(compilerFiles)
-  .map(([name, data]) => `${name} ${data.length}`)
-  .join(", ");
-let store = null;
-try {
-  store = headerStore(compiler);
-} catch {
-  // No IndexedDB here.
+
+// The SHA-256 of the compiler's files and of the project's files its
+// headers may include, which the kept headers are tied to (header-store.js);
+// null where the browser computes none (a page neither served over HTTPS
+// nor from this computer), and then nothing is kept.
+async function digest(files) {
+  if (!globalThis.crypto?.subtle) return null;
+  const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(16).padStart(2, "0")).join("");
+  const each = [];
+  for (const name of Object.keys(files).sort()) each.push(`${name} ${hex(await crypto.subtle.digest("SHA-256", files[name]))}\n`);
+  return hex(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(each.join(""))));
 }
-const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects, store });
-await builder.load(() => {});
-self.postMessage({ loaded: true });
+
+// The Worker's start. Its failure is told to the page by a message: a
+// rejection here reaches no error handler of the page.
+async function start() {
+  const [files, objects, [build], compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values), folder("compiler")]);
+  const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects });
+  const tied = { ...compilerFiles, "build.json": build, ...Object.fromEntries(Object.entries(files).map(([name, data]) => [`files/${name}`, data])) };
+  const [key] = await Promise.all([digest(tied), builder.load(() => {})]);
+  try {
+    if (key) builder.store = headerStore(key);
+  } catch {
+    // No IndexedDB here.
+  }
+  return builder;
+}
+
+let builder;
+try {
+  builder = await start();
+  self.postMessage({ loaded: true });
+} catch (e) {
+  self.postMessage({ failed: { start: String(e?.message ?? e) } });
+}
 
 // The builds the page asked for, and what to make beforehand meanwhile: a
 // build goes before anything still to be prepared.
@@ -53,7 +76,9 @@ async function work() {
         const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, progress);
         self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
       } catch (e) {
-        self.postMessage({ built: data.build, failure: String(e.message ?? e) });
+        // clang or the linker ended on a fault of its own (CompilerCrash), or
+        // the build on one of its own.
+        self.postMessage({ built: data.build, failure: { crash: e instanceof CompilerCrash, detail: String(e?.message ?? e) } });
       }
     } else {
       try {
@@ -67,7 +92,7 @@ async function work() {
   working = false;
 }
 
-listen((data) => {
+if (builder) listen((data) => {
   if (data.prepare !== undefined) {
     preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare, headersMade: builder.headersMade }));
   } else if (data.build !== undefined) builds.push(data);

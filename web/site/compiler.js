@@ -17,10 +17,16 @@
 // "Arrêter" ends whatever the program does; WorkerRun below gives the page
 // the same interface as a run in the page's thread (runner.js).
 
+import { BuildFailure, buildFailed, compilerCrash, folderMissing, pieceMissing, pieceShort, pieceTimeout, workerDied, workerStart } from "./build-failures.js";
 import { loadScript } from "./load-script.js";
 
 const FOLDER = "compilateur";
 const PARALLEL_PIECES = 3;
+// How long a script of the compiler part (13 MB), and then the compiler's
+// start, may take before the page gives up: more than a slow school
+// network or computer takes, less than for ever.
+const PIECE_TIMEOUT = 600000;
+const START_TIMEOUT = 300000;
 
 // A Worker made from its code, a classic script in base64.
 function workerFrom(base64) {
@@ -33,17 +39,33 @@ function workerFrom(base64) {
   return worker;
 }
 
+// Rejects with failure() if promise has not settled within milliseconds.
+function within(promise, milliseconds, failure) {
+  let timer;
+  const late = new Promise((_, reject) => (timer = setTimeout(() => reject(new BuildFailure(failure())), milliseconds)));
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // What a script of the compiler part hands over. Served, the script is
 // fetched as text and what it holds taken out of it (fromText), many times
 // faster than running a script of megabytes; from disk, where fetch() is
-// refused, the script runs, and handed() gives what it left.
+// refused, the script runs, and handed() gives what it left. Rejects with
+// a BuildFailure that names the script, its missing set when the script is
+// not there.
 async function loadPart(name, fromText, handed) {
+  const failure = (message, missing = false) => Object.assign(new BuildFailure(message), { missing });
+  const timely = (promise, otherwise) =>
+    within(promise, PIECE_TIMEOUT, () => pieceTimeout(name)).catch((error) => {
+      throw error instanceof BuildFailure ? error : otherwise;
+    });
   if (location.protocol === "http:" || location.protocol === "https:") {
-    const response = await fetch(`${FOLDER}/${name}`);
-    if (!response.ok) throw new Error(`${name} : ${response.status}`);
-    return fromText(await response.text());
+    const response = await timely(fetch(`${FOLDER}/${name}`), failure(pieceMissing(name)));
+    if (!response.ok) throw failure(pieceMissing(name, response.status), response.status === 404);
+    return fromText(await timely(response.text(), failure(pieceShort(name))));
   }
-  await loadScript(`${FOLDER}/${name}`);
+  // A script that is not there and one that does not run are told apart
+  // no further from disk.
+  await timely(loadScript(`${FOLDER}/${name}`), failure(pieceMissing(name), true));
   return handed();
 }
 
@@ -54,7 +76,9 @@ let loading = null;
 
 // Loads the compiler once; progress(text) is told how far it is, in French.
 // Resolves to a Compiler, or rejects with CompilerMissing when the site has
-// no compilateur/ folder.
+// no compilateur/ folder, or with a BuildFailure that says which of its
+// files or what of the compiler's start failed; the compiler's Worker is
+// then ended. A compiler whose Worker has died is loaded again.
 export function loadCompiler(progress = () => {}) {
   loading ??= (async () => {
     progress("Chargement du compilateur…");
@@ -64,24 +88,34 @@ export function loadCompiler(progress = () => {}) {
     let part;
     try {
       part = await loadPart("compilateur.js", (script) => JSON.parse(script.slice(script.indexOf("=") + 1, script.lastIndexOf(";"))), () => window.exercicesCompiler);
-    } catch {
-      throw new CompilerMissing(
-        "« Modifier » a besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur/ en a été retiré.",
-      );
+    } catch (error) {
+      if (error.missing) throw new CompilerMissing(folderMissing());
+      throw error instanceof BuildFailure ? error : new BuildFailure(pieceShort("compilateur.js"));
     }
+    if (!part?.index || !part.compilerWorker || !part.runWorker) throw new BuildFailure(pieceShort("compilateur.js"));
     const { index, compilerWorker, runWorker } = part;
-    const worker = workerFrom(compilerWorker);
+    let worker;
+    try {
+      worker = workerFrom(compilerWorker);
+    } catch (error) {
+      console.warn("compilateur :", error);
+      throw new BuildFailure(workerStart());
+    }
     const compiler = new Compiler(worker, runWorker);
+    compiler.died.then(() => {
+      if (loading === started) loading = null;
+    });
     worker.postMessage({ index });
     // A few pieces load at once: one is read while another is decoded.
     let loaded = 0;
     let next = 0;
     progress("Chargement du compilateur : 0 %");
     const loadPieces = async () => {
-      while (next < index.pieces) {
+      while (next < index.pieces && !compiler.dead) {
         const piece = next++;
+        const name = `morceau-${piece}.js`;
         const text = await loadPart(
-          `morceau-${piece}.js`,
+          name,
           (script) => script.slice(script.indexOf('"') + 1, script.lastIndexOf('"')),
           () => {
             const text = window.exercicesCompiler.pieces[piece];
@@ -89,40 +123,97 @@ export function loadCompiler(progress = () => {}) {
             return text;
           },
         );
+        if (compiler.dead) return;
+        // A piece that is not whole would leave the compiler waiting for
+        // the bytes it lacks.
+        const size = Math.min(index.pieceSize, index.size - piece * index.pieceSize);
+        if (typeof text !== "string" || text.length !== 4 * Math.ceil(size / 3)) throw new BuildFailure(pieceShort(name));
         worker.postMessage({ piece, text });
-        loaded += Math.min(index.pieceSize, index.size - piece * index.pieceSize);
+        loaded += size;
         progress(`Chargement du compilateur : ${Math.round((100 * loaded) / index.size)} %`);
       }
     };
-    await Promise.all(Array.from({ length: PARALLEL_PIECES }, loadPieces));
-    progress("Préparation du compilateur…");
-    await compiler.ready;
+    try {
+      await Promise.all(Array.from({ length: PARALLEL_PIECES }, loadPieces));
+      progress("Préparation du compilateur…");
+      await within(compiler.ready, START_TIMEOUT, () => workerStart());
+    } catch (error) {
+      compiler.fail(error);
+      throw error;
+    }
     return compiler;
   })();
-  loading.catch(() => (loading = null));
-  return loading;
+  const started = loading;
+  started.catch(() => {
+    if (loading === started) loading = null;
+  });
+  return started;
 }
 
+// The compiler's Worker, seen from the page. Its start, its builds and
+// what it prepares all fail with a BuildFailure once the Worker fails: it
+// said it could not start, a piece it was sent was not whole, or it threw
+// or died. The Worker is then ended, and died resolves.
 export class Compiler {
   constructor(worker, runWorker) {
     this.worker = worker;
     this.runWorker = runWorker;
     this.builds = new Map();
+    this.prepared = new Map();
     this.progress = () => {};
+    this.next = 0;
+    this.dead = null;
+    this.died = new Promise((resolve) => (this.buried = resolve));
+    let started = false;
     this.ready = new Promise((resolve, reject) => {
-      worker.onerror = (event) => reject(new Error(event.message || "le compilateur n'a pas démarré"));
+      this.refuse = reject;
+      worker.onerror = (event) => {
+        event.preventDefault?.();
+        console.warn("compilateur :", event.message);
+        this.fail(new BuildFailure(started ? workerDied() : workerStart()));
+      };
+      worker.onmessageerror = () => this.fail(new BuildFailure(workerDied()));
       worker.onmessage = ({ data }) => {
-        if (data.loaded) resolve();
-        else if (data.prepared !== undefined) this.prepared.get(data.prepared)?.(data.headersMade);
-        else if (data.progress) this.progress(data.progress);
+        if (data.loaded) {
+          started = true;
+          resolve();
+        } else if (data.failed) {
+          const { piece, start } = data.failed;
+          if (start) console.warn("compilateur :", start);
+          this.fail(new BuildFailure(piece !== undefined ? pieceShort(`morceau-${piece}.js`) : workerStart()));
+        } else if (data.prepared !== undefined) {
+          this.prepared.get(data.prepared)?.resolve(data.headersMade);
+          this.prepared.delete(data.prepared);
+        } else if (data.progress) this.progress(data.progress);
         else if (data.built !== undefined) {
-          this.builds.get(data.built)(data);
+          this.builds.get(data.built)?.resolve(data);
           this.builds.delete(data.built);
         }
       };
     });
-    this.next = 0;
-    this.prepared = new Map();
+    this.ready.catch(() => {});
+  }
+
+  // Ends the Worker on a failure: what waits for it rejects with error.
+  fail(error) {
+    if (this.dead) return;
+    this.dead = error;
+    this.worker.terminate();
+    this.refuse(error);
+    for (const waiting of [...this.builds.values(), ...this.prepared.values()]) waiting.reject(error);
+    this.builds.clear();
+    this.prepared.clear();
+    this.buried();
+  }
+
+  // A promise of what the Worker answers under id in waiting, rejected if
+  // the Worker fails first.
+  answer(waiting, id, message) {
+    if (this.dead) return Promise.reject(this.dead);
+    return new Promise((resolve, reject) => {
+      waiting.set(id, { resolve, reject });
+      this.worker.postMessage(message);
+    });
   }
 
   // Makes beforehand what the builds of a program (its name) need, which
@@ -130,26 +221,24 @@ export class Compiler {
   // many precompiled headers the Worker has made itself so far rather than
   // found kept by an earlier page.
   prepare(program) {
-    return new Promise((resolve) => {
-      this.prepared.set(program, resolve);
-      this.worker.postMessage({ prepare: program });
-    });
+    return this.answer(this.prepared, program, { prepare: program });
   }
 
   // Builds a program (its name) from its own files (path → text). Resolves
   // to { ok, wasm, diagnostics } (compile.js), and with steps, to the
   // program of the step mode, { ok, wasm, table, diagnostics };
-  // progress(text) is told each stage.
+  // progress(text) is told each stage. Rejects with a BuildFailure when
+  // the compiler fails.
   async build(program, files, progress = () => {}, steps = false) {
     const id = this.next++;
     const encoder = new TextEncoder();
     const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
     this.progress = progress;
-    const result = await new Promise((resolve) => {
-      this.builds.set(id, resolve);
-      this.worker.postMessage({ build: id, program, files: bytes, steps });
-    });
-    if (result.failure) throw new Error(result.failure);
+    const result = await this.answer(this.builds, id, { build: id, program, files: bytes, steps });
+    if (result.failure) {
+      console.warn("compilateur :", result.failure.detail);
+      throw new BuildFailure(result.failure.crash ? compilerCrash() : buildFailed());
+    }
     return result;
   }
 

@@ -12,10 +12,8 @@
 // from the changes of "Modifier", so that neither overwrites the other; a
 // page that finds a text kept enters "Écrire" by itself.
 
-import { CompilerMissing, loadCompiler } from "./compiler.js";
-import { parseDiagnostics } from "./diagnostics.js";
 import { loadScript } from "./load-script.js";
-import { Modifier } from "./modifier.js";
+import { Modifier, buildProgram, preparedCompiler } from "./modifier.js";
 import { Verifier } from "./verifier.js";
 
 function make(tag, attributes = {}, text = "") {
@@ -180,37 +178,18 @@ export class Ecrire {
   }
 
   prepareCompiler() {
-    this.compiler ??= loadCompiler((text) => this.say(text)).then(
-      async (compiler) => {
-        this.say("Préparation des en-têtes de la bibliothèque standard…");
-        await compiler.prepare(this.program);
-        this.say("Le compilateur est prêt : « Lancer » compile votre programme, puis le lance ; « Vérifier » le lance sur les cas.");
-        return compiler;
-      },
-      (e) => {
-        this.say(e instanceof CompilerMissing ? e.message : `Le compilateur n'a pas pu être chargé : ${e.message}`);
-        this.compiler = null;
-        throw e;
-      },
-    );
-    return this.compiler;
+    return preparedCompiler(this, "Le compilateur est prêt : « Lancer » compile votre programme, puis le lance ; « Vérifier » le lance sur les cas.");
   }
 
   // Compiles the student's program (or files, the student's program with a
   // case's data), as Modifier.build does: { wasm, table, declared,
   // compiler }, or null when it does not compile (Compilation says why).
   async build(progress, { steps = false, files = this.files() } = {}) {
-    const compiler = await this.prepareCompiler();
-    progress("Compilation de votre programme…");
-    const result = await compiler.build(this.program, files, progress, steps);
-    const diagnostics = parseDiagnostics(result.diagnostics);
-    this.showDiagnostics(diagnostics);
-    if (!result.ok) {
-      this.say("Votre programme ne compile pas : voyez « Compilation ».");
-      (this.compilation.querySelector(".diagnostic.error button") ?? this.compilation).focus();
-      return null;
-    }
-    return { wasm: result.wasm, table: result.table, declared: result.declared, compiler };
+    return buildProgram(this, files, progress, {
+      steps,
+      compiling: "Compilation de votre programme…",
+      refused: "Votre programme ne compile pas : voyez « Compilation ».",
+    });
   }
 
   // The compiler's messages, listed and marked in the editor as "Modifier"

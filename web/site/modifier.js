@@ -8,14 +8,16 @@
 // localStorage, per program, so that they survive a reload (kept-changes.js):
 // a page that finds some enters "Modifier" by itself and says since when the
 // change is kept, since on a shared machine it may be another student's;
-// the page then runs nothing until the student asks. A teacher's setting
-// (reglages.js) can take "Modifier" away. What the compiler says goes to the
+// the page then runs nothing until the student asks. A browser that refuses
+// to keep them is said so once. A teacher's setting (reglages.js) can take
+// "Modifier" away. What the compiler says goes to the
 // "Compilation" region, each diagnostic with its file and line, the
 // compiler's text and, for the common mistakes, a French sentence
 // (diagnostics.js), and is marked on its line in the editor.
 
-import { CompilerMissing, loadCompiler } from "./compiler.js";
-import { parseDiagnostics } from "./diagnostics.js";
+import { storageRefused } from "./build-failures.js";
+import { loadCompiler } from "./compiler.js";
+import { parseDiagnostics, studentPlace } from "./diagnostics.js";
 import { readChosenFiles, saveFiles } from "./exercise-files.js";
 import { keptKey, keptTime, modifierOffered, noteKeptTime } from "./kept-changes.js";
 import { loadScript } from "./load-script.js";
@@ -32,6 +34,74 @@ function make(tag, attributes = {}, text = "") {
   for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
   if (text) element.textContent = text;
   return element;
+}
+
+// The compiler of an editing mode (Modifier, or "Écrire"), which keeps it in
+// owner.compiler and says how far it is with owner.say: loaded, then its
+// precompiled headers made for owner.program, or why it cannot be had. A
+// compiler whose Worker has died is loaded again by the next call.
+export function preparedCompiler(owner, readyText) {
+  if (owner.compiler) return owner.compiler;
+  const loaded = loadCompiler((text) => owner.say(text)).then(async (compiler) => {
+    compiler.died.then(() => {
+      if (owner.compiler === loaded) owner.compiler = null;
+    });
+    owner.say("Préparation des en-têtes de la bibliothèque standard…");
+    owner.headersMade = await compiler.prepare(owner.program);
+    owner.say(readyText);
+    return compiler;
+  });
+  loaded.catch((e) => {
+    if (owner.compiler === loaded) owner.compiler = null;
+    owner.say(failureText(e));
+  });
+  owner.compiler = loaded;
+  return loaded;
+}
+
+// Why the compiler could not be had or could not build, as a sentence.
+export function failureText(e) {
+  const text = String(e?.message ?? e);
+  return `${text.charAt(0).toUpperCase()}${text.slice(1)}`;
+}
+
+// Builds an editing mode's program (owner: Modifier or "Écrire") from files
+// (path → text), with steps its program of the step mode, as
+// Modifier.build says; what the compiler says goes to owner's Compilation
+// region, and owner.say is given compiling while it works, refused when
+// the program does not compile, and built (when given) when it does.
+export async function buildProgram(owner, files, progress, { steps = false, compiling, refused, built }) {
+  const compiler = await owner.prepareCompiler();
+  progress(compiling);
+  let result;
+  try {
+    result = await compiler.build(owner.program, files, progress, steps);
+  } catch (e) {
+    owner.say(failureText(e));
+    throw e;
+  }
+  const diagnostics = parseDiagnostics(result.diagnostics);
+  // A build refused without a word is said so, not left as an empty list.
+  if (!result.ok && !diagnostics.some((diagnostic) => diagnostic.severity === "error")) {
+    diagnostics.push({
+      file: null,
+      line: null,
+      column: null,
+      severity: "error",
+      message: "",
+      text: result.diagnostics.trim(),
+      explanation: "Le compilateur a refusé le programme sans dire pourquoi. « Lancer » le compile à nouveau ; si cela recommence, rechargez la page.",
+      notes: [],
+    });
+  }
+  owner.showDiagnostics(diagnostics);
+  if (!result.ok) {
+    owner.say(refused);
+    (owner.compilation.querySelector(".diagnostic.error button") ?? owner.compilation).focus();
+    return null;
+  }
+  if (built !== undefined) owner.say(built);
+  return { wasm: result.wasm, table: result.table, declared: result.declared, compiler };
 }
 
 export class Modifier {
@@ -57,8 +127,11 @@ export class Modifier {
     this.revertButton = make("button", { id: "revert", type: "button" }, "Revenir à l'original");
     this.revertButton.hidden = true;
     this.revertButton.addEventListener("click", () => this.revert());
+    // Said once, when the browser first refuses to keep a change.
+    this.storageNotice = make("p", { id: "storage-notice", role: "alert" });
+    this.storageNotice.hidden = true;
     const bar = make("div", { class: "modify-bar" });
-    bar.append(this.changedList, this.revertButton, this.status);
+    bar.append(this.changedList, this.revertButton, this.status, this.storageNotice);
     this.addFileControls(bar);
     button.after(bar);
     this.bar = bar;
@@ -176,7 +249,12 @@ export class Modifier {
       if (changed.length) localStorage.setItem(this.key, JSON.stringify(Object.fromEntries(changed.map((name) => [name, this.texts[name]]))));
       else localStorage.removeItem(this.key);
     } catch {
-      // A browser that keeps nothing (storage full or refused) still edits.
+      // A browser that keeps nothing (storage full or refused) still edits,
+      // and the student is told that the change lives only in the page.
+      if (this.storageNotice.hidden) {
+        this.storageNotice.textContent = storageRefused();
+        this.storageNotice.hidden = false;
+      }
     }
     this.changedList.textContent = changed.length
       ? `Fichiers modifiés : ${changed.join(", ")}.`
@@ -228,22 +306,10 @@ export class Modifier {
   }
 
   // Loads the compiler, saying how far it is; rejects, after saying why,
-  // when it cannot be had.
+  // when it cannot be had. A compiler whose Worker has died is loaded
+  // again by the next call.
   prepareCompiler() {
-    this.compiler ??= loadCompiler((text) => this.say(text)).then(
-      async (compiler) => {
-        this.say("Préparation des en-têtes de la bibliothèque standard…");
-        this.headersMade = await compiler.prepare(this.program);
-        this.say("Le compilateur est prêt : « Lancer » compile le programme modifié, puis le lance.");
-        return compiler;
-      },
-      (e) => {
-        this.say(e instanceof CompilerMissing ? e.message : `Le compilateur n'a pas pu être chargé : ${e.message}`);
-        this.compiler = null;
-        throw e;
-      },
-    );
-    return this.compiler;
+    return preparedCompiler(this, "Le compilateur est prêt : « Lancer » compile le programme modifié, puis le lance.");
   }
 
   say(text) {
@@ -297,18 +363,12 @@ export class Modifier {
   // focus); rejects when the compiler cannot be had. progress(text) is told
   // each stage.
   async build(progress, { steps = false } = {}) {
-    const compiler = await this.prepareCompiler();
-    progress("Compilation du programme modifié…");
-    const result = await compiler.build(this.program, { ...this.texts }, progress, steps);
-    const diagnostics = parseDiagnostics(result.diagnostics);
-    this.showDiagnostics(diagnostics);
-    this.say(result.ok ? "" : "Le programme ne compile pas : voyez « Compilation ».");
-    if (!result.ok) {
-      const first = this.compilation.querySelector(".diagnostic.error button") ?? this.compilation;
-      first.focus();
-      return null;
-    }
-    return { wasm: result.wasm, table: result.table, declared: result.declared, compiler };
+    return buildProgram(this, { ...this.texts }, progress, {
+      steps,
+      compiling: "Compilation du programme modifié…",
+      refused: "Le programme ne compile pas : voyez « Compilation ».",
+      built: "",
+    });
   }
 
   // Marks the step mode's current line in the editor of its file, and in no
@@ -328,11 +388,14 @@ export class Modifier {
   showDiagnostics(diagnostics) {
     const list = this.compilation.querySelector("ol");
     list.replaceChildren();
-    for (const diagnostic of diagnostics) {
+    // An error in a shared file that a line of the student's caused is
+    // shown and marked at that line.
+    const placed = diagnostics.map((diagnostic) => ({ ...diagnostic, ...studentPlace(diagnostic, Object.keys(this.editors)) }));
+    for (const diagnostic of placed) {
       const item = make("li", { class: `diagnostic ${diagnostic.severity}` });
       const kind = diagnostic.severity === "error" ? "Erreur" : "Avertissement";
-      const place = diagnostic.file ? `${diagnostic.file}, ligne ${diagnostic.line}` : "à l'édition des liens";
-      const editor = diagnostic.file && this.editors[diagnostic.file];
+      const place = diagnostic.file ? (diagnostic.line ? `${diagnostic.file}, ligne ${diagnostic.line}` : diagnostic.file) : diagnostic.linker ? "à l'édition des liens" : "sans place dans les fichiers";
+      const editor = diagnostic.file && diagnostic.line && this.editors[diagnostic.file];
       if (editor) {
         const go = make("button", { type: "button", class: "place" }, `${kind} : ${place}`);
         go.addEventListener("click", () => editor.focusAt(diagnostic.line, diagnostic.column));
@@ -347,8 +410,8 @@ export class Modifier {
     this.compilation.hidden = diagnostics.length === 0;
     for (const [name, editor] of Object.entries(this.editors)) {
       editor.mark(
-        diagnostics
-          .filter((diagnostic) => diagnostic.file === name)
+        placed
+          .filter((diagnostic) => diagnostic.file === name && diagnostic.line)
           .map(({ line, column, severity, message, explanation }) => ({
             line,
             column,

@@ -17,7 +17,7 @@ import { throughPipes } from "./native.mjs";
 const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
 const axe = path.join(root, "web/node_modules/axe-core/axe.min.js");
 // Loading the compiler and compiling take seconds, more on a busy machine.
-const compileTimeout = 180000;
+export const compileTimeout = 180000;
 
 const example = Object.fromEntries(
   ["triFus.f1", "triFus.f2"].map((name) => [name, fs.readFileSync(path.join(root, "interclassement/exemple", name), "latin1")]),
@@ -46,9 +46,9 @@ const changes = [
   { program: "accueil2", file: "accueil/accueil2.cc", text: '" au revoir "', replacement: '" a bientot "', input: "anne\n", clock: true },
 ];
 
-const state = (tab) => tab.evaluate(() => window.programPage.state);
+export const state = (tab) => tab.evaluate(() => window.programPage.state);
 
-async function until(tab, condition, argument, what, timeout = 10000) {
+export async function until(tab, condition, argument, what, timeout = 10000) {
   try {
     await tab.waitFor(condition, argument, timeout);
   } catch {
@@ -59,13 +59,13 @@ async function until(tab, condition, argument, what, timeout = 10000) {
 }
 
 const settled = (runs) => window.programPage?.runs === runs && !["loading", "running", "compiling"].includes(window.programPage.state);
-const ended = (runs) => window.programPage.runs === runs && ["ended", "failed", "stopped"].includes(window.programPage.state);
+export const ended = (runs) => window.programPage.runs === runs && ["ended", "failed", "stopped"].includes(window.programPage.state);
 const waiting = (runs) => window.programPage.runs === runs && window.programPage.state === "waiting";
 
 // Closes a check's tab. What its pages kept in localStorage stays there,
 // whether the check passed or not: the next tab clears it before its first
 // page runs (browsers.mjs), so that no check starts from another's change.
-const done = (tab) => tab.close();
+export const done = (tab) => tab.close();
 
 // Resolves to whether promise settles within milliseconds.
 const within = (promise, milliseconds) =>
@@ -81,7 +81,7 @@ async function compilerReady(tab, what = "had its compiler ready") {
 // Opens a program's page and chooses "Modifier" once its first run is over.
 // The tabs share the precompiled headers that the pages keep in IndexedDB,
 // as a student's tabs do; each starts with localStorage cleared.
-async function modify(browser, url, program, options = {}) {
+export async function modify(browser, url, program, options = {}) {
   const tab = await browser.open(`${url}/${program}.html`, { ...options, shared: true });
   await until(tab, settled, 1, "ran the program");
   await tab.click("Modifier");
@@ -110,7 +110,7 @@ async function shownValue(tab, name) {
 // Replaces every occurrence of text in the editor of file, through the
 // editor's search panel (Ctrl+F, the fields "Chercher" and "Remplacer",
 // "tout remplacer").
-async function replaceAll(tab, file, text, replacement) {
+export async function replaceAll(tab, file, text, replacement) {
   const editor = await search(tab, file, text);
   await tab.page.click(`${editor} .cm-search input[name=replace]`);
   await tab.press("Control+a");
