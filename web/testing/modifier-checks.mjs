@@ -542,4 +542,4 @@ export const changeChecks = changes.map((change) => [
 ]);
 
 // What the classroom's checks share with these (testing/classroom-checks.mjs).
-export { done, goTo, modify, replaceAll, settled, until };
+export { goTo, settled };
