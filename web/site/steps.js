@@ -182,10 +182,18 @@ export class StepMode {
     this.module = null;
     this.entries = 0;
     this.loading = false;
-    this.nextButton.addEventListener("click", () => this.stepper?.resume && this.stepper.next());
+    // The program runs again until its next pause: the status says so, not
+    // the pause it has left.
+    const going = () => session.setState("running", "Programme en cours, pas à pas.");
+    this.nextButton.addEventListener("click", () => {
+      if (!this.stepper?.resume) return;
+      going();
+      this.stepper.next();
+    });
     this.continueButton.addEventListener("click", () => {
       if (!this.stepper?.resume) return;
       session.notify("continue");
+      going();
       this.stepper.continue();
     });
     this.backButton.addEventListener("click", () => this.back());
