@@ -284,17 +284,26 @@ async function endlessLoops(browser, url) {
         const what = `${loop.what}${steps ? ", in steps" : ""}`;
         await startChanged(tab, steps);
         if (loop.writes) await until(tab, () => window.programPage.stdout.length > 1000, null, `wrote (${what})`, compileTimeout);
-        const heap = () => tab.evaluate(() => performance.memory?.usedJSHeapSize);
-        const before = await heap();
+        // The page's heap, sampled as it runs: garbage comes and goes, what
+        // the page keeps raises the least of the samples.
+        const heap = [];
+        const sampling = setInterval(() => tab.evaluate(() => performance.memory?.usedJSHeapSize).then((size) => heap.push(size), () => {}), 200);
         // A page whose thread the program holds draws nothing: the answer
         // would never come.
-        for (let frame = 0; frame < 3; frame++) {
-          const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(true), 1000))));
-          assert.ok(await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 4000))]), `${what}: the page draws`);
+        try {
+          for (let frame = 0; frame < 4; frame++) {
+            const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(true), 1000))));
+            assert.ok(await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 4000))]), `${what}: the page draws`);
+          }
+        } finally {
+          clearInterval(sampling);
         }
-        assert.equal(await state(tab), "running", `${what}: ${await tab.evaluate(() => `${document.getElementById("status").textContent} ${document.getElementById("step-counter").textContent}`)}`);
-        const grown = (await heap()) - before;
-        if (before !== undefined) assert.ok(grown < 40e6, `${what}: the page's memory grew by ${Math.round(grown / 1e6)} MB in 3 s`);
+        assert.equal(await state(tab), "running", what);
+        if (heap[0] !== undefined) {
+          const least = (samples) => Math.min(...samples);
+          const grown = least(heap.slice(heap.length / 2)) - least(heap.slice(0, heap.length / 2));
+          assert.ok(grown < 30e6, `${what}: the page keeps ${Math.round(grown / 1e6)} MB more after 2 s`);
+        }
         await timedStop(tab, what);
       }
       await replaceAll(tab, file, loop.replacement, loop.text);
