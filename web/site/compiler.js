@@ -260,53 +260,24 @@ class WorkerInput {
   }
 }
 
-// What a trap of the program means, in French.
-function trapText({ name, message }) {
-  if (/unreachable/i.test(message)) return "le programme s'est arrêté de lui-même (abort), par exemple faute de mémoire";
-  if (/out of bounds/i.test(message)) return "accès à la mémoire hors de ses limites";
-  if (/divide by zero|division by zero/i.test(message)) return "division entière par zéro";
-  if (/call stack|too much recursion/i.test(message)) return "trop d'appels imbriqués (une récursion sans fin ?)";
-  if (/memory/i.test(message)) return "mémoire épuisée";
-  return `erreur d'exécution (${name} : ${message})`;
-}
-
-// The exit status of a program ended by a trap: that of a native program
-// that aborts.
-export const TRAP_STATUS = 134;
-
-// A run in a Worker, with ProgramRun's interface: run() resolves to
-// { status } when the program ends, { stopped: true } after stop(), and, after
-// a trap, { status: TRAP_STATUS, trap: French text }; files are the files of
-// the working directory after the run, as a Map of name → { data }.
+// A run in a Worker, with ProgramRun's interface and outcomes (endings.js):
+// a trap ends it as it ends a run in the page. The lines of input it starts
+// with go to the Worker before the program starts (a line read there is not
+// shown again: a changed program's plain run starts with none). It runs no
+// program of the step mode, whose pauses are steered from the page's thread
+// (steps.js). files are the files of the working directory after the run,
+// as a Map of name → { data }.
 export class WorkerRun {
-  constructor(worker, { wasm, args, output: show, error, files = {}, waiting = () => {}, clock = [] }) {
+  constructor(worker, { wasm, args, input, output: show, error, files = {}, waiting = () => {}, clock = [], steps = null }) {
+    if (steps) throw new Error("WorkerRun runs no program of the step mode");
     this.worker = worker;
-    // The output comes as fast as the program writes it; while the screen
-    // is still drawing what came before, what comes meanwhile is held and
-    // given as one piece, so that the page does as many writes as it can
-    // draw, however much the program writes.
-    let drawing = null;
-    let waitingOutput = [];
-    const output = (bytes) => {
-      waitingOutput.push(bytes);
-      if (drawing) return drawing;
-      const next = () => {
-        const chunks = waitingOutput;
-        waitingOutput = [];
-        const joined = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
-        let offset = 0;
-        for (const chunk of chunks) {
-          joined.set(chunk, offset);
-          offset += chunk.length;
-        }
-        return Promise.resolve(show(joined)).then(() => (waitingOutput.length > 0 && !this.stopped ? next() : (drawing = null)));
-      };
-      drawing = next();
-      return drawing;
-    };
+    // The program waits, or ends, once what it wrote before is shown: the
+    // terminal draws at its own pace, and cuts what it cannot draw in time
+    // (terminal.js), so the output goes to it as it comes.
+    let shown = Promise.resolve();
     let after = Promise.resolve();
     const later = (action) => {
-      after = after.then(() => drawing).then(action);
+      after = after.then(() => shown).then(action);
     };
     this.input = new WorkerInput(worker);
     this.clock = clock;
@@ -317,25 +288,24 @@ export class WorkerRun {
       worker.onmessage = ({ data }) => {
         // Messages the Worker sent before it was ended may still come.
         if (this.stopped) return;
-        if (data.output) output(data.output);
+        if (data.output) shown = show(data.output);
         else if (data.error) error(data.error);
-        // The program waits, or ends, once what it wrote before is shown.
         else if (data.waiting !== undefined) later(() => waiting(data.waiting));
         else if (data.end) {
           this.files = data.files;
           this.clock = data.clock;
           worker.terminate();
-          later(() => resolve(data.end.trap ? { status: TRAP_STATUS, trap: trapText(data.end.trap) } : data.end));
+          later(() => resolve(data.end.failure ? { failure: new Error(data.end.failure) } : data.end));
         }
       };
       worker.onerror = (event) => {
         worker.terminate();
-        resolve({ status: TRAP_STATUS, trap: trapText({ name: "Error", message: event.message ?? "" }) });
+        resolve({ failure: new Error(event.message || "le Worker du programme s'est arrêté") });
       };
     });
     // The Worker's calendar clock is set to the page's, which a test may
     // have fixed.
-    worker.postMessage({ start: { wasm, args, files, clock, now: Date.now() } });
+    worker.postMessage({ start: { wasm, args, lines: input ? [...input.lines] : [], files, clock, now: Date.now() } });
   }
 
   run() {

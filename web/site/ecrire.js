@@ -46,6 +46,7 @@ export class Ecrire {
     this.editor = null;
     this.compiler = null;
     this.stopsChanged = () => {};
+    this.edited = () => {};
 
     const base = this.file.split("/").pop();
     this.section = make("section", { id: "ecrire", "aria-labelledby": "ecrire-title" });
@@ -157,6 +158,7 @@ export class Ecrire {
         changed: (text) => {
           this.text = text;
           this.keep();
+          this.edited();
         },
         stopped: (line, on) => {
           this.say(on ? `Arrêt posé à la ligne ${line} : « Continuer » s'y arrêtera.` : `Arrêt retiré de la ligne ${line}.`);
@@ -200,6 +202,11 @@ export class Ecrire {
 
   stopsIn(file) {
     return this.active && this.editor && file === this.file ? new Set(this.editor.stops()) : undefined;
+  }
+
+  // Calls edited() whenever the student's text changes.
+  onEdit(edited) {
+    this.edited = edited;
   }
 
   onStopsChange(changed) {

@@ -4,7 +4,7 @@
 // when nothing has run, "running", "waiting", "paused", "ended", "stopped",
 // "failed"); how many runs have started and how many times the current one
 // has waited for input; its
-// standard output and error as ISO 8859-1 text, its exit status and the
+// standard output (its first megabyte) and error as ISO 8859-1 text, its exit status and the
 // files it has left; the terminal's text, scrollback included; when the
 // page's first output reached the screen; once "Modifier" has its compiler
 // ready, how many precompiled headers it made rather than found kept by an
@@ -13,6 +13,8 @@
 // when "Continuer" and its end came.
 
 import { latin1Text } from "./terminal.js";
+
+const STDOUT_KEPT = 1 << 20;
 
 export function exposeToTests(session, modifier) {
   let run = null;
@@ -43,7 +45,9 @@ export function exposeToTests(session, modifier) {
       probe.state = state;
     },
     output({ bytes, shown }) {
-      probe.stdout += latin1Text(bytes);
+      // A program that writes without end must not fill the page's memory:
+      // the first STDOUT_KEPT characters are kept, more than any check reads.
+      if (probe.stdout.length < STDOUT_KEPT) probe.stdout += latin1Text(bytes.subarray(0, STDOUT_KEPT - probe.stdout.length));
       if (probe.runs === 1 && probe.firstOutput === null) {
         probe.firstOutput = 0;
         shown.then(() => (probe.firstOutput = performance.now()));

@@ -121,17 +121,26 @@ export class Modifier {
     // made, not finding them kept (hooks.js).
     this.headersMade = null;
     this.stopsChanged = () => {};
+    this.edited = () => {};
+    // The change that "Revenir à l'original" replaced, which "Annuler"
+    // gives back until the next edit.
+    this.beforeRevert = null;
+    this.restoring = false;
 
     this.status = make("p", { id: "modify-status", role: "status" });
     this.changedList = make("p", { id: "changed-files" });
     this.revertButton = make("button", { id: "revert", type: "button" }, "Revenir à l'original");
     this.revertButton.hidden = true;
-    this.revertButton.addEventListener("click", () => this.revert());
+    this.revertButton.addEventListener("click", () => this.askRevert());
+    this.undoButton = make("button", { id: "undo-revert", type: "button" }, "Annuler le retour à l'original");
+    this.undoButton.hidden = true;
+    this.undoButton.addEventListener("click", () => this.undoRevert());
+    this.revertDialog = this.makeRevertDialog();
     // Said once, when the browser first refuses to keep a change.
     this.storageNotice = make("p", { id: "storage-notice", role: "alert" });
     this.storageNotice.hidden = true;
     const bar = make("div", { class: "modify-bar" });
-    bar.append(this.changedList, this.revertButton, this.status, this.storageNotice);
+    bar.append(this.changedList, this.revertButton, this.undoButton, this.status, this.storageNotice, this.revertDialog);
     this.addFileControls(bar);
     button.after(bar);
     this.bar = bar;
@@ -224,6 +233,11 @@ export class Modifier {
     this.stopsChanged = changed;
   }
 
+  // Calls edited() whenever the text of an editor changes.
+  onEdit(edited) {
+    this.edited = edited;
+  }
+
   stored() {
     try {
       const value = JSON.parse(localStorage.getItem(this.key) ?? "{}");
@@ -290,7 +304,9 @@ export class Modifier {
         label: `Code source de ${name}, modifiable`,
         changed: (text) => {
           this.texts[name] = text;
+          if (!this.restoring) this.forgetRevert();
           this.changes();
+          this.edited();
         },
         // The lines marked in the listing stay marked in the editor.
         stops: [...listing.querySelectorAll(".line.marked")].map((line) => Number(line.dataset.line)),
@@ -316,14 +332,65 @@ export class Modifier {
     this.status.textContent = text;
   }
 
-  revert() {
-    for (const [name, editor] of Object.entries(this.editors)) {
-      if (this.texts[name] !== this.originals[name]) editor.replace(this.originals[name]);
-      editor.mark([]);
+  // The question that "Revenir à l'original" asks first, a modal dialog.
+  makeRevertDialog() {
+    const dialog = make("dialog", { id: "revert-dialog", "aria-labelledby": "revert-question", "aria-describedby": "revert-detail" });
+    const yes = make("button", { type: "button" }, "Oui, revenir à l'original");
+    const no = make("button", { type: "button" }, "Non, garder ma modification");
+    yes.addEventListener("click", () => {
+      dialog.close();
+      this.revert();
+    });
+    no.addEventListener("click", () => dialog.close());
+    dialog.append(make("p", { id: "revert-question" }, "Revenir à l'original ?"), make("p", { id: "revert-detail" }), yes, no);
+    return dialog;
+  }
+
+  askRevert() {
+    const files = this.changedFiles.join(", ");
+    this.revertDialog.querySelector("#revert-detail").textContent =
+      `Le code que vous avez modifié (${files}) sera remplacé par celui de l'exemple corrigé. ` +
+      "Juste après, « Annuler le retour à l'original » vous le rendra.";
+    this.revertDialog.showModal();
+  }
+
+  // Puts texts (path → text) in the editors, as the student's own change.
+  restore(texts) {
+    this.restoring = true;
+    try {
+      for (const [name, editor] of Object.entries(this.editors)) {
+        if (editor.text() !== texts[name]) editor.replace(texts[name]);
+        editor.mark([]);
+      }
+    } finally {
+      this.restoring = false;
     }
-    this.texts = { ...this.originals };
+    this.texts = { ...texts };
     this.changes();
     this.showDiagnostics([]);
+  }
+
+  revert() {
+    const change = { ...this.texts };
+    this.restore(this.originals);
+    this.beforeRevert = change;
+    this.undoButton.hidden = false;
+    this.undoButton.focus();
+    this.say("Le code est revenu à l'exemple corrigé.");
+  }
+
+  undoRevert() {
+    if (!this.beforeRevert) return;
+    const change = this.beforeRevert;
+    this.forgetRevert();
+    this.restore(change);
+    this.revertButton.focus();
+    this.say("Votre modification est rendue.");
+  }
+
+  forgetRevert() {
+    this.beforeRevert = null;
+    this.undoButton.hidden = true;
   }
 
   // Saves the changed files: one as itself, several as one zip.

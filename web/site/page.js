@@ -61,6 +61,10 @@ const steps = new StepMode({
   },
   markStep: (place) => (ecrire.active ? ecrire.markStep(place) : modifier.markStep(place)),
 });
+// The step mode marks the running program's lines in the editor: an edit
+// makes them another program's, and ends the mode.
+modifier.onEdit(() => steps.sourcesEdited());
+ecrire.onEdit(() => steps.sourcesEdited());
 
 // The program, compiled from the bytes its script has handed over.
 const moduleReady = Promise.resolve().then(() => {
@@ -70,11 +74,11 @@ const moduleReady = Promise.resolve().then(() => {
 });
 
 // The changed program, compiled in the page; it runs in a Worker, which
-// "Arrêter" ends even in an endless loop (compiler.js).
-async function changedProgram() {
-  session.setState("compiling", "Compilation…");
-  const progress = (text) => session.setState("compiling", text);
-  const built = await (ecrire.active ? ecrire.build(progress) : modifier.build(progress));
+// "Arrêter" ends even in an endless loop (compiler.js). say(text) shows the
+// build's stages while this run is the page's latest (session.js).
+async function changedProgram(say) {
+  say("Compilation…");
+  const built = await (ecrire.active ? ecrire.build(say) : modifier.build(say));
   if (!built) throw new Error("il ne compile pas, voyez « Compilation »");
   return built;
 }
@@ -85,7 +89,7 @@ function start() {
   if (inputs === null) return;
   steps.leave();
   session.terminal.focus();
-  if (modifier.changed || ecrire.active) session.run({ module: changedProgram(), makeRun: inWorker, inputs });
+  if (modifier.changed || ecrire.active) session.run({ module: changedProgram, makeRun: inWorker, inputs });
   else session.run({ module: moduleReady, inputs });
 }
 

@@ -6,10 +6,13 @@
 // WASI host, the same resumable read, the same clock and files. What it
 // writes and the lines typed go through messages:
 //
-//   page → worker  { start: { wasm, args, files: { name: bytes }, clock, now } }
+//   page → worker  { start: { wasm, args, lines: [bytes], files: { name: bytes }, clock, now } }
 //   page → worker  { line: bytes }
 //   worker → page  { output: bytes }  { error: bytes }  { waiting: yes }
-//   worker → page  { end: { status } | { trap: { name, message } }, files: { name: bytes }, clock }
+//   worker → page  { end: outcome | { failure: text }, files: { name: bytes }, clock }
+//
+// where outcome is the run's, as ProgramRun gives it (endings.js), and a
+// failure is an error of the page's own code.
 
 import { ProgramRun, TerminalInput } from "./runner.js";
 
@@ -50,12 +53,12 @@ self.onmessage = async ({ data }) => {
     input?.push(data.line);
     return;
   }
-  const { wasm, args, files, clock, now } = data.start;
+  const { wasm, args, lines, files, clock, now } = data.start;
   // The calendar clock runs from the page's reading of it.
   const offset = now - Date.now();
   const workerNow = Date.now;
   Date.now = () => workerNow() + offset;
-  input = new TerminalInput();
+  input = new TerminalInput(lines);
   const run = new ProgramRun({
     module: await WebAssembly.compile(wasm),
     args,
@@ -73,7 +76,7 @@ self.onmessage = async ({ data }) => {
   try {
     end = await run.run();
   } catch (e) {
-    end = { trap: { name: e.name, message: e.message } };
+    end = { failure: e.message };
   }
   send();
   self.postMessage({ end, files: run.outputFiles(), clock: run.clock });

@@ -16,6 +16,7 @@
 import { ConsoleStdout, Fd, File, PreopenDirectory, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
 import { Suspendable } from "../host-protocol.mjs";
 import { utcOffset } from "../local-time.mjs";
+import { TRAP_STATUS, trapOf } from "./endings.js";
 
 // Standard input as a terminal delivers it: the typed lines in order, each
 // given out by reads of its own (a read never returns bytes of two lines),
@@ -103,9 +104,10 @@ export function compileProgram(base64) {
 // list read the same times.
 // steps, for the program of the step mode, gives its imports: step(site),
 // variables(memory, records, count) and paused(), a promise of the moment to
-// go on. run() resolves to { status } when the program ends (status: its
-// exit status), to { stopped: true } after stop(), and rejects when the
-// program traps.
+// go on. run() resolves to the run's outcome (endings.js): { status } when
+// the program ends (status: its exit status), { stopped: true } after
+// stop(), { status: TRAP_STATUS, trap, message } when it traps; it rejects
+// only on an error of the page's own code.
 export class ProgramRun {
   constructor({ module, args, input, output, error, files = {}, waiting = () => {}, clock = [], steps = null }) {
     this.module = module;
@@ -117,7 +119,14 @@ export class ProgramRun {
     const contents = new Map(Object.entries(files).map(([name, bytes]) => [name, new File(bytes)]));
     this.directory = new PreopenDirectory(".", contents);
     // Without debug: false the shim logs every call to the console.
-    this.wasi = new WASI(args, [], [input, new ConsoleStdout(output), new ConsoleStdout(error), this.directory], {
+    // The last write on standard error tells a failed allocation from
+    // another abort.
+    this.lastError = "";
+    const errorWritten = (bytes) => {
+      this.lastError = String.fromCharCode(...bytes.subarray(0, 200));
+      error(bytes);
+    };
+    this.wasi = new WASI(args, [], [input, new ConsoleStdout(output), new ConsoleStdout(errorWritten), this.directory], {
       debug: false,
     });
     this.stopped = false;
@@ -188,7 +197,9 @@ export class ProgramRun {
         awaited = program.run();
       } catch (e) {
         if (e instanceof WASIProcExit) return { status: e.code };
-        throw e;
+        const trap = trapOf(e, this.memory, this.lastError);
+        if (trap === null) throw e;
+        return { status: TRAP_STATUS, trap, message: e.message };
       }
       if (awaited === null) return { status: 0 };
       if (this.stopped) return { stopped: true };

@@ -15,6 +15,7 @@
 // they are on the screen), "waiting", "end" (outcome, run, steps: the
 // step mode's imports or null), and what the step mode adds.
 
+import { endingStatus, trapLine } from "./endings.js";
 import { ProgramRun, TerminalInput } from "./runner.js";
 import { LineTerminal, latin1Bytes, latin1Text } from "./terminal.js";
 
@@ -112,13 +113,18 @@ export class Session {
     return { args, files };
   }
 
-  // Stops the run under way, if any.
-  stop() {
-    if (this.current) this.current.run.stop();
+  // Stops the run under way, if any; reason, when given, is the status that
+  // says it has stopped.
+  stop(reason = null) {
+    if (!this.current) return;
+    this.current.reason = reason;
+    this.current.run.stop();
   }
 
   // Runs the program, in place of the run under way. module: the compiled
-  // program, or a promise of it; inputs: as inputs() gives them; lines: the
+  // program, a promise of it, or a function that makes that promise, given
+  // a say(text) that shows text as the status while this run is the page's
+  // latest (a build's stages); inputs: as inputs() gives them; lines: the
   // lines typed in an earlier run of the same steps, which the program reads
   // first, each shown where the program reads it as it was shown when typed,
   // and to which each line typed now is added; clock: the calendar clock's
@@ -146,7 +152,8 @@ export class Session {
     this.notify("start", { number });
     let compiled;
     try {
-      compiled = await module;
+      const say = (text) => number === this.runs && this.setState("compiling", text);
+      compiled = await (typeof module === "function" ? module(say) : module);
     } catch (e) {
       if (number === this.runs) this.setState("failed", `Le programme n'a pas pu être chargé : ${e.message}`);
       return null;
@@ -202,10 +209,12 @@ export class Session {
     // page says at once that it is stopped.
     if (!outcome.stopped) await this.shown;
     if (this.current?.run !== run) return null;
+    const { reason } = this.current;
     this.current = null;
-    if (outcome.trap) await this.terminal.writeText(`\r\nErreur d'exécution : ${outcome.trap}.\r\n`);
+    if (outcome.trap) await this.terminal.writeText(`\r\n${trapLine(outcome)}\r\n`);
     this.showFile(run.outputFiles());
-    this.ended(outcome);
+    if (outcome.stopped && reason) this.setState("stopped", reason);
+    else this.ended(outcome);
     this.notify("end", { outcome, run, steps });
     return outcome;
   }
@@ -253,12 +262,30 @@ export class Session {
   }
 
   ended(outcome) {
-    if (outcome.stopped) {
-      this.setState("stopped", "Programme arrêté.");
-    } else if (outcome.failure) {
-      this.setState("failed", `Le programme s'est arrêté sur une erreur : ${outcome.failure.message}`);
-    } else {
-      this.setState("ended", `Programme terminé, code de sortie ${outcome.status}.`);
+    if (outcome.failure) this.setState("failed", `Le programme s'est arrêté sur une erreur de la page : ${outcome.failure.message}`);
+    else this.setState(outcome.stopped ? "stopped" : "ended", endingStatus(outcome));
+  }
+
+  // Runs the program as run() does, but beside the page: nothing shown,
+  // nothing typed, the page's run untouched; for the step mode's replays.
+  // started(run) is given the run, which it may stop. Resolves to the
+  // outcome, or to { failure } on an error of the page.
+  async quietRun({ module, inputs, lines = [], clock = [], steps = null, started = () => {}, makeRun = (options) => new ProgramRun(options) }) {
+    const run = makeRun({
+      module,
+      args: inputs.args,
+      input: new TerminalInput(lines),
+      output: () => {},
+      error: () => {},
+      files: inputs.files,
+      clock,
+      steps,
+    });
+    started(run);
+    try {
+      return await run.run();
+    } catch (e) {
+      return { failure: e };
     }
   }
 }

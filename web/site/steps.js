@@ -22,7 +22,7 @@ import { STEP_PAUSE, STEP_REPORT } from "../host-protocol.mjs";
 import { decodeRecords, snapshotOf } from "../steps/records.mjs";
 import { loadScript } from "./load-script.js";
 import { pictureOf } from "./pictures/index.js";
-import { ProgramRun, TerminalInput, compileProgram } from "./runner.js";
+import { compileProgram } from "./runner.js";
 import { latin1Text } from "./terminal.js";
 import { showVariables } from "./variables.js";
 
@@ -173,10 +173,20 @@ export class StepMode {
     this.stepper = null;
     this.table = null;
     this.module = null;
-    this.nextButton.addEventListener("click", () => this.stepper?.resume && this.stepper.next());
+    this.entries = 0;
+    this.loading = false;
+    // The program runs again until its next pause: the status says so, not
+    // the pause it has left.
+    const going = () => session.setState("running", "Programme en cours, pas à pas.");
+    this.nextButton.addEventListener("click", () => {
+      if (!this.stepper?.resume) return;
+      going();
+      this.stepper.next();
+    });
     this.continueButton.addEventListener("click", () => {
       if (!this.stepper?.resume) return;
       session.notify("continue");
+      going();
       this.stepper.continue();
     });
     this.backButton.addEventListener("click", () => this.back());
@@ -200,13 +210,21 @@ export class StepMode {
   async enter(given = null) {
     const inputs = given ? given.inputs : this.session.inputs();
     if (inputs === null) return;
-    this.session.setState("loading", "Chargement du pas à pas…");
+    // A run asked for while the mode loads (a "Lancer", another "Pas à
+    // pas") takes its place: this one then neither says nor starts anything.
+    const entry = ++this.entries;
+    const runs = this.session.runs;
+    const latest = () => entry === this.entries && runs === this.session.runs;
+    const say = (state, text) => latest() && this.session.setState(state, text);
+    say("loading", "Chargement du pas à pas…");
+    this.loading = true;
     try {
       // A program changed in "Modifier" is compiled for the mode each time;
       // the worked example's comes from its script, once.
-      const changed = await this.changedProgram((text) => this.session.setState("loading", text));
+      const changed = await this.changedProgram((text) => say("loading", text));
+      if (!latest()) return;
       if (changed === null) {
-        this.session.setState("failed", "Le programme modifié ne compile pas : voyez « Compilation ».");
+        say("failed", "Le programme modifié ne compile pas : voyez « Compilation ».");
         return;
       }
       if (changed) {
@@ -221,9 +239,12 @@ export class StepMode {
         this.changed = false;
       }
     } catch (e) {
-      this.session.setState("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
+      say("failed", `Le pas à pas n'a pas pu être chargé : ${e.message}`);
       return;
+    } finally {
+      if (entry === this.entries) this.loading = false;
     }
+    if (!latest()) return;
     this.inputs = inputs;
     // The lines typed and the clock's readings, shared by the runs of the
     // mode, which make the same run again.
@@ -239,10 +260,23 @@ export class StepMode {
 
   // Leaves the mode, for a plain run.
   leave() {
+    this.entries += 1;
+    this.loading = false;
     this.stepper = null;
     this.controls.hidden = true;
     this.panel.hidden = true;
     this.showPlace(null);
+  }
+
+  // The sources being edited have changed: the mode, whose marks are the
+  // running program's lines, ends, its run stopped, and says why.
+  sourcesEdited() {
+    if (this.controls.hidden && !this.loading) return;
+    const running = this.session.current !== null;
+    this.leave();
+    const why = "le code a changé depuis son lancement. « Pas à pas » relance le programme modifié.";
+    if (running) this.session.stop(`Pas à pas arrêté : ${why}`);
+    else this.session.setState("stopped", `Pas à pas quitté : ${why}`);
   }
 
   // Runs the program afresh, to pause at step target.
@@ -286,7 +320,8 @@ export class StepMode {
   }
 
   // Runs the program to step target without showing anything, beside the
-  // session's run; resolves to its snapshot there.
+  // session's run; resolves to its snapshot there. It runs as "Continuer"
+  // does, letting the page breathe, so that a long replay never holds it.
   async replayUnseen(target) {
     let snapshot = null;
     let run = null;
@@ -300,22 +335,17 @@ export class StepMode {
         paused.go();
       },
     });
-    run = new ProgramRun({
+    stepper.continuing = true;
+    stepper.deadline = performance.now() + SLICE_MILLISECONDS;
+    const outcome = await this.session.quietRun({
       module: this.module,
-      args: this.inputs.args,
-      input: new TerminalInput(this.lines),
-      output: () => {},
-      error: () => {},
-      files: this.inputs.files,
+      inputs: this.inputs,
+      lines: this.lines,
       clock: this.clock,
       steps: stepper,
+      started: (started) => (run = started),
     });
-    try {
-      await run.run();
-    } catch {
-      return null;
-    }
-    return snapshot;
+    return outcome.failure ? null : snapshot;
   }
 
   back() {

@@ -10,6 +10,12 @@
 // Ctrl+V pastes, and Ctrl+C copies when text is selected, interrupting the
 // program only when nothing is. The screen grows with the output, up to the
 // height of the window, so that a run that fits the window is seen whole.
+// A program may write far faster than a screen can draw: the output is
+// handed to xterm.js a piece at a time, one piece a frame, and what waits
+// beyond a bound is cut from its start. The bound is more than the history
+// and the screen can hold, so what the screen shows in the end is what it
+// would show had it drawn everything; the page only skips drawing lines that
+// would scroll out of the history before anyone could read them.
 // For screen readers, the rows are mirrored as text in a log, a live region
 // that reads new output aloud. (xterm.js's own screen reader mode would do
 // it too, but it drops characters typed through the browser's text input,
@@ -30,12 +36,30 @@ export function latin1Bytes(text) {
 
 export function latin1Text(bytes) {
   let text = "";
-  for (const byte of bytes) text += String.fromCharCode(byte);
+  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
   return text;
 }
 
 // The fewest rows the screen shows, empty or not.
 const MINIMUM_ROWS = 8;
+// The rows of history above the screen.
+const SCROLLBACK = 2000;
+// The most output handed to xterm.js in one frame, and the most that waits
+// to be drawn: SCROLLBACK rows of 80 columns and a screen of rows are far
+// less than HELD_LIMIT.
+const PIECE = 32768;
+const HELD_LIMIT = 262144;
+
+// Resolves at the next frame, or soon in a tab that draws no frames.
+function nextFrame() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 50);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
+}
 
 export class LineTerminal {
   // element: where the screen goes; send(bytes) receives each finished line
@@ -53,12 +77,21 @@ export class LineTerminal {
     this.refuse = refuse;
     this.line = "";
     this.accepting = false;
+    // What waits to be drawn, in order from held[head]: { data: bytes or
+    // text, resolve }, heldSize bytes or characters in all; a reset starts a
+    // new generation, and a piece of the one before still in xterm.js's
+    // hands is cleared once drawn.
+    this.held = [];
+    this.head = 0;
+    this.heldSize = 0;
+    this.drawing = false;
+    this.generation = 0;
     this.terminal = new Terminal({
       cols: 80,
       rows: MINIMUM_ROWS,
       convertEol: true,
       cursorBlink: true,
-      scrollback: 2000,
+      scrollback: SCROLLBACK,
       fontFamily: "DejaVu Sans Mono, Menlo, Consolas, monospace",
       fontSize: 13,
       // A link that a program writes (OSC 8) is asked about in French before
@@ -100,19 +133,83 @@ export class LineTerminal {
     this.terminal.focus();
   }
 
-  // Writes bytes of the program's output; resolves once they are on screen.
+  // Writes bytes of the program's output; resolves once they are on screen,
+  // or cut (see the opening comment).
   write(bytes) {
-    return this.writeText(latin1Text(bytes));
+    return this.hold(bytes);
   }
 
   // Writes text that is already decoded (an echo replayed, for example).
   writeText(text) {
-    return new Promise((resolve) => this.terminal.write(text, resolve));
+    return this.hold(text);
   }
 
-  // Clears the screen and any half-typed line, for a new run.
+  hold(data) {
+    return new Promise((resolve) => {
+      this.held.push({ data, resolve });
+      this.heldSize += data.length;
+      this.cut();
+      if (!this.drawing) this.draw();
+    });
+  }
+
+  // Drops the oldest output that waits beyond HELD_LIMIT.
+  cut() {
+    while (this.heldSize > HELD_LIMIT) {
+      const first = this.held[this.head];
+      const over = this.heldSize - HELD_LIMIT;
+      if (first.data.length > over) {
+        first.data = first.data.slice(over);
+        this.heldSize -= over;
+        break;
+      }
+      this.heldSize -= first.data.length;
+      this.held[this.head++] = null;
+      first.resolve();
+    }
+    if (this.head > 1024 && this.head * 2 > this.held.length) {
+      this.held = this.held.slice(this.head);
+      this.head = 0;
+    }
+  }
+
+  // Hands what waits to xterm.js, a piece a frame, until nothing waits.
+  async draw() {
+    this.drawing = true;
+    while (this.head < this.held.length) {
+      const generation = this.generation;
+      const first = this.held[this.head];
+      const piece = first.data.slice(0, PIECE);
+      first.data = first.data.slice(piece.length);
+      this.heldSize -= piece.length;
+      const done = first.data.length === 0;
+      if (done) this.held[this.head++] = null;
+      await new Promise((resolve) => this.terminal.write(typeof piece === "string" ? piece : latin1Text(piece), resolve));
+      if (done) first.resolve();
+      if (generation !== this.generation) {
+        this.clearScreen();
+        continue;
+      }
+      if (this.head < this.held.length) await nextFrame();
+    }
+    this.held = [];
+    this.head = 0;
+    this.drawing = false;
+  }
+
+  // Clears the screen and any half-typed line, for a new run; what waited to
+  // be drawn is dropped.
   reset() {
     this.line = "";
+    for (let i = this.head; i < this.held.length; i++) this.held[i].resolve();
+    this.held = [];
+    this.head = 0;
+    this.heldSize = 0;
+    this.generation += 1;
+    this.clearScreen();
+  }
+
+  clearScreen() {
     this.terminal.reset();
     this.terminal.resize(80, MINIMUM_ROWS);
     this.log.replaceChildren();
@@ -157,7 +254,7 @@ export class LineTerminal {
       this.log.append(paragraph(text));
       this.mirrored = next;
     }
-    while (this.log.childElementCount > 2000) this.log.firstElementChild.remove();
+    while (this.log.childElementCount > SCROLLBACK) this.log.firstElementChild.remove();
   }
 
   // Gives the screen as many rows as the text on it needs, the cursor's row

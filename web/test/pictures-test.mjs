@@ -308,6 +308,13 @@ function mergeState({ ligne1 = "", ligne2 = "", mot1 = ["", 0], mot2 = ["", 0], 
   });
 }
 
+// The classes of triFus.f3's rows that pictures.css gives a fill.
+const filled = new Set(
+  [...fs.readFileSync(new URL("../site/pictures.css", import.meta.url), "utf8").matchAll(/([^{}]+)\{([^}]*)\}/g)]
+    .filter(([, , body]) => /(^|[;\s])fill:/.test(body))
+    .flatMap(([, selectors]) => [...selectors.matchAll(/\.written\.([\w-]+) rect/g)].map(([, kind]) => kind)),
+);
+
 describe("interclassement", () => {
   test("triFus.f3 is drawn as the program has written it, each line coloured by the file its tag names", () => {
     const cases = [
@@ -320,6 +327,12 @@ describe("interclassement", () => {
         says: "triFus.f3, 4 lignes écrites : (fic1) 1 abricot ; (fic2)  ; [fic2] 8 raisin ; (fic1) 3 mel.",
       },
       { name: "a line of no file's tag", output: "autre chose\n", lines: ["autre chose"], says: "triFus.f3, 1 ligne écrite : autre chose." },
+      {
+        name: "a tag of the student's own",
+        output: " (un)   1 abricot\n [fic2] 8 raisin\n",
+        lines: [" (un)   1 abricot", " [fic2] 8 raisin"],
+        says: "triFus.f3, 2 lignes écrites : (un)   1 abricot ; [fic2] 8 raisin.",
+      },
     ];
     for (const c of cases) {
       for (const program of ["interclassement2", "interclassement3"]) {
@@ -331,11 +344,11 @@ describe("interclassement", () => {
         assert.equal(heading, c.output === undefined ? "triFus.f3 : nbl3 = 7 (pas encore créé)" : "triFus.f3 : nbl3 = 7", c.name);
         for (const row of all(svg, "written")) {
           const [, bracket, file] = /^ ([([])fic([12])/.exec(textOf(row)) ?? [];
-          assert.deepEqual(
-            classes(row).filter((name) => name !== "written"),
-            [file ? `from-f${file}` : "", bracket === "[" ? "copied" : ""].filter((name) => name !== ""),
-            `${c.name}: ${textOf(row)}`,
-          );
+          const kinds = classes(row).filter((name) => name !== "written");
+          assert.deepEqual(kinds, [file ? `from-f${file}` : "untagged", bracket === "[" ? "copied" : ""].filter((name) => name !== ""), `${c.name}: ${textOf(row)}`);
+          // A row with no fill of its own would be drawn black, its text
+          // unreadable.
+          assert.ok(kinds.some((kind) => filled.has(kind)), `${c.name}: ${textOf(row)} has a fill in pictures.css`);
         }
       }
     }

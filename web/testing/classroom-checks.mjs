@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { done, goTo, modify, replaceAll, settled, until } from "./modifier-checks.mjs";
+import { done, goTo, modify, replaceAll, revert, settled, until } from "./modifier-checks.mjs";
 
 const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
 const source = (file) => fs.readFileSync(path.join(root, file), "utf8");
@@ -148,7 +148,7 @@ async function saveAndOpen(browser, url) {
     assert.deepEqual(fs.readdirSync(unzipped, { recursive: true }).sort(), ["motif", motif.main, motif.search].sort());
     for (const file of [motif.main, motif.search]) assert.equal(fs.readFileSync(path.join(unzipped, file), "utf8"), changedText(file), file);
 
-    await tab.click("Revenir à l'original");
+    await revert(tab);
     await choose(tab, [zip]);
     await until(tab, () => /Ouvert/.test(document.getElementById("files-status").textContent), null, "opened the zip");
     for (const file of [motif.main, motif.search]) assert.equal(await editorText(tab, file), changedText(file), `${file} loaded back`);
@@ -161,7 +161,7 @@ async function saveAndOpen(browser, url) {
     assert.match(await text(tab, "files-status"), /« motif3\.cc » n'est pas un fichier de cet exercice, qui a : motif2\.cc, recherche\.h, recherche\.cc\. Rien n'a été ouvert\./);
     assert.equal(await editorText(tab, motif.main), changedText(motif.main), "nothing loaded");
 
-    await tab.click("Revenir à l'original");
+    await revert(tab);
     await replaceAll(tab, motif.main, 'P = "STING";', 'P = "EXAMPLE";');
     const [single] = await Promise.all([tab.page.waitForEvent("download"), tab.click("Télécharger")]);
     assert.equal(single.suggestedFilename(), "motif2.cc");

@@ -257,53 +257,153 @@ async function compileError(browser, url) {
   }
 }
 
-// An endless loop that writes without end: "Arrêter" ends it within a
-// second, and its Worker with it, and the page answers all along. The
-// bounds other than that second are those of a page that never answers,
-// not of a quick one: a busy machine takes its time.
-async function endlessLoop(browser, url) {
+// Times "Arrêter" in the page, from the press to the status that says the
+// run has stopped: what the browser's driver adds to deliver the click to a
+// busy page is not the page's.
+async function timedStop(tab, what) {
+  await tab.evaluate(() => {
+    window.stopTimes = {};
+    if (window.stopTimer) return;
+    window.stopTimer = true;
+    const status = document.getElementById("status");
+    document.getElementById("stop").addEventListener("click", () => (window.stopTimes.pressed ??= performance.now()), { capture: true });
+    new MutationObserver(() => {
+      if (status.dataset.state === "stopped") window.stopTimes.stopped ??= performance.now();
+    }).observe(status, { attributes: true });
+  });
+  // Pressed from the keyboard: a click from the driver waits for the page
+  // to draw frames first, which a page busy with the loop's output on a
+  // loaded machine may not do for tens of seconds, while it takes a key at
+  // once (the browser handles input before drawing).
+  await tab.evaluate(() => [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === "Arrêter").focus());
+  await tab.press("Enter");
+  await until(tab, () => window.programPage.state === "stopped", null, `stopped ${what}`, 30000);
+  const { pressed, stopped } = await tab.evaluate(() => window.stopTimes);
+  assert.ok(stopped - pressed < 1000, `${what}: stopped ${Math.round(stopped - pressed)} ms after Arrêter was pressed`);
+}
+
+// Starts the changed program, plain or in the step mode (on with
+// "Continuer" from its first step), and waits until it runs.
+async function startChanged(tab, steps) {
+  const runs = await tab.evaluate(() => window.programPage.runs);
+  if (steps) {
+    await tab.click("Pas à pas");
+    await until(tab, (runs) => window.programPage.runs > runs && window.programPage.state === "paused", runs, "paused at the first step", compileTimeout);
+    await tab.click("Continuer");
+  } else {
+    await tab.click("Lancer");
+  }
+  await until(tab, (runs) => window.programPage.runs > runs && window.programPage.state !== "compiling", runs, "ran the change", compileTimeout);
+}
+
+// Endless loops, one that writes without end and one that writes nothing,
+// plain and in the step mode: the page draws all along, its memory stays
+// bounded, and "Arrêter" ends the loop within a second, and a plain run's
+// Worker with it. The bounds other than that second are those of a page
+// that never answers, not of a quick one: a busy machine takes its time.
+async function endlessLoops(browser, url) {
   const file = "doublement/doublement1.cc";
   const tab = await modify(browser, url, "doublement1");
+  const loops = [
+    // The loop's step leaves I at 1: it writes its lines for ever.
+    { what: "a loop that writes", text: "I++) {", replacement: "I + 1) {", writes: true },
+    { what: "a loop that writes nothing", text: "PUISS = 1;", replacement: "PUISS = 1; for (volatile int k = 0; ; k = k + 1) {}", only: "plain" },
+    // A loop with no effect, which the optimizer may take for one that
+    // ends: the step mode runs it statement by statement.
+    { what: "a loop with no effect", text: "PUISS = 1;", replacement: "PUISS = 1; I = 1; while (I <= 10) PUISS = PUISS + PUISS;", only: "steps" },
+  ];
   try {
-    // The loop's step sets I back to 1: it writes its lines for ever.
-    await replaceAll(tab, file, "I++) {", "I = 1) {");
-    // Where the browser tells the page's Workers: the run's is the one that
-    // starts after the compiler's.
-    let runWorker = null;
-    if (tab.workers) {
-      if (tab.workers().length === 0) await tab.page.waitForEvent("worker", { timeout: compileTimeout });
-      runWorker = tab.page.waitForEvent("worker", { timeout: compileTimeout });
+    for (const loop of loops) {
+      await replaceAll(tab, file, loop.text, loop.replacement);
+      for (const steps of [false, true]) {
+        if (loop.only && loop.only !== (steps ? "steps" : "plain")) continue;
+        const what = `${loop.what}${steps ? ", in steps" : ""}`;
+        // Where the browser tells the page's Workers: a plain run's is the
+        // one that starts after the compiler's.
+        let runWorker = null;
+        if (tab.workers && !steps) {
+          if (tab.workers().length === 0) await tab.page.waitForEvent("worker", { timeout: compileTimeout });
+          runWorker = tab.page.waitForEvent("worker", { timeout: compileTimeout });
+        }
+        await startChanged(tab, steps);
+        const worker = await runWorker;
+        const workerClosed = worker && new Promise((resolve) => worker.on("close", resolve));
+        if (loop.writes) await until(tab, () => window.programPage.stdout.length > 1000, null, `wrote (${what})`, compileTimeout);
+        // The page's heap, sampled as it runs: garbage comes and goes, what
+        // the page keeps raises the least of the samples.
+        const heap = [];
+        const sampling = setInterval(() => tab.evaluate(() => performance.memory?.usedJSHeapSize).then((size) => heap.push(size), () => {}), 200);
+        // A page whose thread the program holds draws nothing: the answer
+        // would never come.
+        try {
+          for (let frame = 0; frame < 4; frame++) {
+            const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(true), 1000))));
+            assert.ok(await Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(false), 20000))]), `${what}: the page draws`);
+          }
+        } finally {
+          clearInterval(sampling);
+        }
+        assert.equal(await state(tab), "running", what);
+        if (heap[0] !== undefined) {
+          const least = (samples) => Math.min(...samples);
+          const grown = least(heap.slice(heap.length / 2)) - least(heap.slice(0, heap.length / 2));
+          assert.ok(grown < 30e6, `${what}: the page keeps ${Math.round(grown / 1e6)} MB more after 2 s`);
+        }
+        await timedStop(tab, what);
+        if (worker) assert.ok(await within(workerClosed, 20000), `${what}: the run's Worker ended`);
+      }
+      await replaceAll(tab, file, loop.replacement, loop.text);
+    }
+    assert.deepEqual(tab.problems, [], "errors in the page");
+  } finally {
+    await done(tab);
+  }
+}
+
+// A program that traps, one that asks for memory without end, and a loop
+// with no effect that the optimizer turns into a trap: each ends with the
+// exit status of a program that aborts and a French line in the terminal
+// that names what happened, the same in both modes; the page runs the next
+// program as before.
+async function traps(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  const cases = [
+    // I is 0 there, which the volatile read hides from the optimizer.
+    { what: "a division by zero", replacement: "PUISS = 1; PUISS = 100 / *(volatile std::int16_t*)&I;", words: /^Erreur d'exécution : division entière par zéro\.$/ },
+    // The volatile store keeps the optimizer from leaving the allocations
+    // out.
+    { what: "memory exhausted", replacement: "PUISS = 1; char* p; for (;;) *(char* volatile*)&p = new char[1 << 24];", words: /^Erreur d'exécution : mémoire épuisée/ },
+    { what: "a loop with no effect", replacement: "PUISS = 1; I = 1; while (I <= 10) PUISS = PUISS + PUISS;", words: /^Erreur d'exécution : le programme s'est interrompu lui-même/, only: "plain" },
+  ];
+  const ending = () =>
+    tab.evaluate(() => ({
+      status: window.programPage.status,
+      said: document.getElementById("status").textContent,
+      line: window.programPage.screen().find((line) => line.startsWith("Erreur d'exécution")),
+    }));
+  try {
+    for (const c of cases) {
+      await replaceAll(tab, file, "PUISS = 1;", c.replacement);
+      const endings = [];
+      for (const steps of [false, true]) {
+        if (c.only && c.only !== (steps ? "steps" : "plain")) continue;
+        await startChanged(tab, steps);
+        await until(tab, () => window.programPage.state === "ended", null, `ended ${c.what}`, compileTimeout);
+        const shown = await ending();
+        assert.equal(shown.status, 134, c.what);
+        assert.match(shown.line ?? "", c.words, c.what);
+        assert.doesNotMatch(shown.line, c.what === "memory exhausted" ? /abort/ : /mémoire/, c.what);
+        assert.match(shown.said, /erreur d'exécution, code de sortie 134/, c.what);
+        endings.push(shown);
+      }
+      if (endings.length === 2) assert.deepEqual(endings[1], endings[0], `${c.what}: the same ending in both modes`);
+      await replaceAll(tab, file, c.replacement, "PUISS = 1;");
     }
     await tab.click("Lancer");
-    await until(tab, () => window.programPage.state === "running" && window.programPage.runs === 2, null, "ran the loop", compileTimeout);
-    const worker = await runWorker;
-    const workerClosed = worker && new Promise((resolve) => worker.on("close", resolve));
-    // A page whose thread the program holds draws nothing: the answer would
-    // never come.
-    const drawn = tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
-    assert.ok(await within(drawn, 20000), "the page draws while the program loops");
-    // The time from the press to the page's "stopped" is taken in the page:
-    // what the browser's driver adds to deliver the click to a busy page is
-    // not the page's.
-    await tab.evaluate(() => {
-      const status = document.getElementById("status");
-      window.stopTimes = {};
-      document.getElementById("stop").addEventListener("click", () => (window.stopTimes.pressed ??= performance.now()), { capture: true });
-      new MutationObserver(() => {
-        if (status.dataset.state === "stopped") window.stopTimes.stopped ??= performance.now();
-      }).observe(status, { attributes: true });
-    });
-    // Pressed from the keyboard: a click from the driver waits for the page
-    // to draw frames first, which a page busy with the loop's output on a
-    // loaded machine may not do for tens of seconds, while it takes a key at
-    // once (the browser handles input before drawing).
-    await tab.evaluate(() => [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === "Arrêter").focus());
-    await tab.press("Enter");
-    await until(tab, ended, 2, "stopped the loop", 30000);
-    assert.equal(await state(tab), "stopped");
-    const { pressed, stopped } = await tab.evaluate(() => window.stopTimes);
-    assert.ok(stopped - pressed < 1000, `stopped ${Math.round(stopped - pressed)} ms after Arrêter was pressed`);
-    if (worker) assert.ok(await within(workerClosed, 20000), "the run's Worker ended");
+    await until(tab, () => window.programPage.state === "ended" && window.programPage.status === 0, null, "ran the worked example", compileTimeout);
+    assert.match(await tab.evaluate(() => window.programPage.stdout), /10 +1024\n$/);
+    assert.deepEqual(tab.problems, [], "errors in the page");
   } finally {
     await done(tab);
   }
@@ -332,9 +432,20 @@ async function stepsOfChange(browser, url) {
     }
     assert.deepEqual(marked.slice(0, 4), ["PUISS = 1;", "for (I = 1; I <= 10; I++) {", "for (I = 1; I <= 10; I++) {", "PUISS = PUISS + PUISS; NBPAS = NBPAS + 3;"]);
     assert.deepEqual(values, ["0", "0", "0", "0", "0", "3"], "NBPAS as the changed program sets it");
+    // An edit while the program runs step by step makes the marked lines
+    // another program's: the step mode ends, and says why.
+    await tab.page.click(`.editor[data-file="${file}"] .cm-content`);
+    await tab.press("Control+Home");
+    await tab.type("// Ma version.");
+    await tab.press("Enter");
+    await until(tab, () => window.programPage.state === "stopped", null, "stopped the step run");
+    const after = await tab.evaluate(() => ({
+      status: document.getElementById("status").textContent,
+      marked: document.querySelector('.editor .cm-step[aria-current="step"]')?.textContent ?? null,
+      controls: document.getElementById("step-controls").hidden,
+    }));
+    assert.deepEqual(after, { status: "Pas à pas arrêté : le code a changé depuis son lancement. « Pas à pas » relance le programme modifié.", marked: null, controls: true });
     // Back to the worked example, "Pas à pas" steps it, not the change.
-    await tab.click("Continuer");
-    await until(tab, () => window.programPage.state === "ended", null, "ended the changed program");
     await revert(tab);
     await tab.click("Pas à pas");
     await until(tab, () => window.programPage.state === "paused" && window.programPage.runs === 3, null, "paused the worked example", compileTimeout);
@@ -362,29 +473,6 @@ async function removedVariable(browser, url) {
     await until(tab, () => window.programPage.state === "paused" && document.getElementById("step-counter").textContent === "étape 1", null, "paused at the first step", compileTimeout);
     await until(tab, () => !document.getElementById("picture").hidden && document.querySelector("#picture svg") === null, null, "the picture replaced by a sentence");
     assert.match((await picture()).text, /PUISS, que le programme modifié ne déclare plus/);
-  } finally {
-    await done(tab);
-  }
-}
-
-// A program that asks for memory without end: it ends with a French message
-// in the terminal and the exit status of a program that aborts, and the
-// page runs the next program as before.
-async function outOfMemory(browser, url) {
-  const file = "doublement/doublement1.cc";
-  const tab = await modify(browser, url, "doublement1");
-  try {
-    await replaceAll(tab, file, "PUISS = 1;", "PUISS = 1; for (static char* volatile p; ; ) p = new char[1 << 24];");
-    await tab.click("Lancer");
-    await until(tab, ended, 2, "ended the program", compileTimeout);
-    const shown = await tab.evaluate(() => ({ state: window.programPage.state, status: window.programPage.status, screen: window.programPage.screen() }));
-    assert.equal(shown.state, "ended");
-    assert.equal(shown.status, 134);
-    assert.match(shown.screen.join("\n"), /^Erreur d'exécution :[^]*mémoire/m);
-    await revert(tab);
-    await tab.click("Lancer");
-    await until(tab, ended, 3, "ran the worked example");
-    assert.match(await tab.evaluate(() => window.programPage.stdout), /1024/);
   } finally {
     await done(tab);
   }
@@ -420,16 +508,10 @@ async function goTo(tab, file, text) {
   await tab.press("Escape");
 }
 
-// Presses "Revenir à l'original", accepting the confirmation if the page
-// asks for one.
-async function revert(tab) {
-  const accept = (dialog) => dialog.accept().catch(() => {});
-  tab.page.once("dialog", accept);
-  try {
-    await tab.click("Revenir à l'original");
-  } finally {
-    tab.page.off("dialog", accept);
-  }
+// Presses "Revenir à l'original" and answers its question yes.
+export async function revert(tab) {
+  await tab.click("Revenir à l'original");
+  await tab.click("Oui, revenir à l'original");
 }
 
 // A stop set in the editor of a changed program: F9 on a line marks it, the
@@ -478,13 +560,24 @@ async function editorStops(browser, url) {
   }
 }
 
-// "Télécharger" saves the changed file; "Revenir à l'original" gives back
-// the worked example; a change survives a reload, which opens the editor by
-// itself and takes the precompiled header that the page before kept;
-// axe-core finds nothing to say of the page in "Modifier".
+// "Télécharger" saves the changed file; "Revenir à l'original" asks first,
+// gives back the worked example, and can be undone; pressed while a change
+// compiles, the run that follows ends with its own status, which the build
+// that went on does not take over. A change survives a reload, which opens
+// the editor by itself and takes the precompiled header that the page
+// before kept; axe-core finds nothing to say of the page in "Modifier", the
+// question open too.
 async function revertAndReload(browser, url) {
   const file = "doublement/doublement1.cc";
   const tab = await modify(browser, url, "doublement1");
+  const text = () => tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
+  const changedFiles = () => tab.evaluate(() => document.getElementById("changed-files").textContent);
+  const question = () => tab.evaluate(() => document.getElementById("revert-dialog").open);
+  const axeViolations = async () => {
+    if (!tab.page.addScriptTag) return [];
+    await tab.page.addScriptTag({ path: axe });
+    return tab.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`));
+  };
   try {
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
     if (tab.download) {
@@ -495,18 +588,38 @@ async function revertAndReload(browser, url) {
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, () => document.querySelector(".editor .cm-content"), null, "opened the editor after the reload");
     assert.equal(await compilerReady(tab, "had its compiler ready after the reload"), 0, "precompiled headers made again after the reload");
-    const kept = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
-    assert.match(kept, /I <= 11;/);
-    assert.equal(await tab.evaluate(() => document.getElementById("changed-files").textContent), `Fichiers modifiés : ${file}.`);
-    if (tab.page.addScriptTag) {
-      await tab.page.addScriptTag({ path: axe });
-      const violations = await tab.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`));
-      assert.deepEqual(violations, []);
-    }
-    await revert(tab);
-    const back = await tab.evaluate(() => document.querySelector(".editor .cm-content").textContent);
-    assert.match(back, /I <= 10;/);
-    assert.match(await tab.evaluate(() => document.getElementById("changed-files").textContent), /Aucun fichier modifié/);
+    assert.match(await text(), /I <= 11;/);
+    assert.equal(await changedFiles(), `Fichiers modifiés : ${file}.`);
+    assert.deepEqual(await axeViolations(), []);
+    // No: the change stays.
+    await tab.click("Revenir à l'original");
+    assert.equal(await question(), true, "Revenir à l'original asks first");
+    assert.deepEqual(await axeViolations(), [], "the question");
+    await tab.click("Non, garder ma modification");
+    assert.equal(await question(), false);
+    assert.match(await text(), /I <= 11;/);
+    // Yes, then undone.
+    await tab.click("Revenir à l'original");
+    await tab.click("Oui, revenir à l'original");
+    assert.match(await text(), /I <= 10;/);
+    assert.match(await changedFiles(), /Aucun fichier modifié/);
+    await tab.click("Annuler le retour à l'original");
+    assert.match(await text(), /I <= 11;/);
+    assert.equal(await changedFiles(), `Fichiers modifiés : ${file}.`);
+    // Reverted while the change compiles, then run.
+    await tab.click("Lancer");
+    await until(tab, () => window.programPage.runs === 1 && window.programPage.state === "compiling", null, "compiled the change");
+    await tab.click("Revenir à l'original");
+    await tab.click("Oui, revenir à l'original");
+    await tab.click("Lancer");
+    await until(tab, settled, 2, "ran the worked example");
+    const said = "Programme terminé, code de sortie 0.";
+    assert.equal(await tab.evaluate(() => document.getElementById("status").textContent), said);
+    // The build of the change goes on in the compiler, and says in the bar
+    // of "Modifier" when it is over: its stages must not have taken the
+    // status over.
+    await until(tab, () => document.getElementById("modify-status").textContent === "", null, "finished the change's build", compileTimeout);
+    assert.equal(await tab.evaluate(() => document.getElementById("status").textContent), said);
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, settled, 1, "ran the worked example after the reload");
     assert.equal(await tab.evaluate(() => document.querySelector(".editor")), null, "no editor once reverted");
@@ -522,11 +635,11 @@ const fromDisk = (browser, url, site) => changedRun(browser, `file://${site}`, c
 export const modifierChecks = [
   ["Modifier: doublement1 changed from disk (file://)", fromDisk],
   ["Modifier: a compile error marked at its line, in French", compileError],
-  ["Modifier: Arrêter ends an endless loop", endlessLoop],
+  ["Modifier: Arrêter ends endless loops, writing or not, in both modes", endlessLoops],
+  ["Modifier: traps and memory exhausted end alike in both modes, in French", traps],
   ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
   ["Modifier: a stop set in the editor stops Continuer on the changed lines", editorStops],
   ["Modifier: a picture whose variable the student removed says so", removedVariable],
-  ["Modifier: memory exhausted ends the program with a French message", outOfMemory],
   ["Modifier: Revenir à l'original, and a reload keeping the change", revertAndReload],
 ];
 

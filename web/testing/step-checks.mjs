@@ -266,6 +266,8 @@ async function stepDialogue(browser, url) {
     assert.match(stdout, / nombre incorrect\. Redonner un nombre ENTIER /);
     assert.match(stdout, / Table de 7\n/);
     assert.match(stdout, /\n10 fois 7 = {4}70\n$/);
+    // A text's spaces, shown as they are.
+    assert.equal(await shownValue(tab, "FPRO"), '"   70"');
   } finally {
     await tab.close();
   }

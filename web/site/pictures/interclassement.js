@@ -62,8 +62,8 @@ function textOrEmpty(content) {
 // underlined where it lies in it, the count of lines read and whether the
 // file has ended, as the program's variables say; below them, triFus.f3 as
 // the program has written it so far, each line coloured by the file its tag
-// names, lines copied after the other file ended ("[ ]") with a dashed
-// outline.
+// names (a line of no file's tag on the paper, with a dotted outline),
+// lines copied after the other file ended ("[ ]") with a dashed outline.
 export function draw(snapshot, files) {
   const kind = "interclassement";
   const contents = ["triFus.f1", "triFus.f2"].map((name) => files[name]);
@@ -146,7 +146,9 @@ export function draw(snapshot, files) {
   const outputRoom = Math.floor((width - 28) / characterWidth);
   written.forEach((line, index) => {
     const [tag, bracket, file] = /^ ([([])fic([12])[)\]] /.exec(line) ?? [];
-    const classes = ["written", file ? `from-f${file}` : "", bracket === "[" ? "copied" : ""].filter((c) => c !== "");
+    // A line whose tag names neither file (a tag the student's change made)
+    // is drawn as a line of no file.
+    const classes = ["written", file ? `from-f${file}` : "untagged", bracket === "[" ? "copied" : ""].filter((c) => c !== "");
     parts.push(
       group(
         { class: classes.join(" "), "data-tag": tag, "data-line": index + 1 },
