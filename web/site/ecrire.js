@@ -58,7 +58,9 @@ export class Ecrire {
     const quit = make("button", { type: "button" }, "Quitter « Écrire »");
     bar.append(this.verifyButton, restart, solution, quit);
     this.status = make("p", { id: "ecrire-status", role: "status" });
-    this.box = make("div", { class: "editor", "data-file": this.file });
+    // An editor's box once its editor is made: until then the page has no
+    // editor of the exercise's files but those of "Modifier".
+    this.box = make("div", { "data-file": this.file });
     this.compilation = make("section", { id: "ecrire-compilation", "aria-labelledby": "ecrire-compilation-title", tabindex: "-1" });
     this.compilation.append(make("h3", { id: "ecrire-compilation-title" }, "Compilation"), make("ol", { class: "diagnostics" }));
     this.compilation.hidden = true;
@@ -152,6 +154,7 @@ export class Ecrire {
         this.say(e.message);
         return;
       }
+      this.box.classList.add("editor");
       this.editor = editors.createEditor(this.box, {
         text: this.text,
         label: `Code source de ${this.file}, à écrire`,

@@ -225,8 +225,11 @@ async function damagedHeader(browser, url, site) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
     assert.ok((await keptHeaders(tab, true)).every((whole) => !whole), "the headers are damaged");
-    // The page comes back in "Modifier", and runs the change it kept.
+    // The page comes back in "Modifier", and runs the change it kept when
+    // asked.
     await tab.goto(tab.page.url());
+    await until(tab, () => window.programPage.state === "ready", null, "came back with the change");
+    await tab.click("Lancer");
     await until(tab, ended, 1, "ran the change", compileTimeout);
     assert.equal(await state(tab), "ended", await status(tab));
     assert.match(await tab.evaluate(() => window.programPage.stdout), /^Modifié\n/);
@@ -267,7 +270,7 @@ async function storageFull(browser, url, site) {
     assert.deepEqual(await notices(), [
       "Ce navigateur refuse de garder la modification (stockage plein ou interdit) : elle sera perdue si la page est fermée ou rechargée. « Télécharger » l'enregistre dans un fichier.",
     ]);
-    assert.ok(await tab.evaluate(() => [...document.querySelectorAll("button")].some((button) => button.textContent === "Télécharger doublement1.cc" && !button.hidden)), "Télécharger is offered");
+    assert.ok(await tab.evaluate(() => [...document.querySelectorAll("button")].some((button) => button.textContent === "Télécharger" && !button.hidden)), "Télécharger is offered");
     assert.match(await editorText(tab), /writeLine\("Encore"_latin1\);/);
     await accessible(tab);
   } finally {

@@ -582,7 +582,7 @@ async function revertAndReload(browser, url) {
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
     if (tab.download) {
       const changed = fs.readFileSync(path.join(root, file), "utf8").replaceAll("I <= 10;", "I <= 11;");
-      assert.equal(await tab.download("Télécharger doublement1.cc"), changed, "the file downloaded");
+      assert.equal(await tab.download("Télécharger"), changed, "the file downloaded");
     }
     await compilerReady(tab);
     await tab.goto(`${url}/doublement1.html`);
