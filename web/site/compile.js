@@ -1,7 +1,9 @@
 // Builds a program that a student has changed, as the site's build builds the
-// shipped ones (web/toolchain/build.mjs), with the same steps
+// shipped ones (web/toolchain/build.mjs), with the same build of a program
 // (web/toolchain/toolchain.mjs), flags and layout: each of the program's own
-// sources compiled, linked with its libraries, made resumable. A program
+// sources compiled, linked with its libraries, made resumable. This file says
+// where the build's inputs come from: the editor's text, the site's build,
+// or what the page made before. A program
 // compiled here from unchanged sources is the module the site ships, byte
 // for byte. It runs where the compiler runs, in the compiler's Worker
 // (compiler-worker.js) or under Node, and is handed the tools.
@@ -10,7 +12,8 @@
 // the search of motif2) are the student's to change, so they are compiled
 // here from the editor's text once changed; those of common/ and web/, and
 // the others while unchanged, come compiled by the site's build, as
-// objects.
+// objects. A source is unchanged when every file its compilation read in
+// the site's build (clang's dependency list, reads.json) is as it was.
 //
 // A compilation takes a few seconds, nearly all of them spent in the
 // standard headers. So the builder makes, once for each set of standard
@@ -24,32 +27,54 @@
 // lacks an #include. A source compiled before from the same files is not
 // compiled again.
 
-import { declaredNames, instrument } from "../steps/instrument.mjs";
-import { ToolchainError, precompilable, sameBytes, standardHeader, standardHeaders, toolchain } from "../toolchain/toolchain.mjs";
+import { declaredNames } from "../steps/instrument.mjs";
+import {
+  ToolchainError,
+  instrumentedCopies,
+  plainModule,
+  precompilable,
+  programOf,
+  sameBytes,
+  standardHeader,
+  standardHeaders,
+  stepModule,
+  toolchain,
+} from "../toolchain/toolchain.mjs";
 
 export class Builder {
   // tools: { runClang, binaryen }. build: the site build's description of
   // the programs and libraries (its build.json). files: the project's files
   // that a compilation may include besides the program's own, by path, as
   // bytes. objects: the site build's objects of the shared libraries, by
-  // source path. store: where the precompiled headers made are kept for
-  // the next pages, { get(key), put(key, bytes) } (header-store.js), or
-  // null.
-  constructor(tools, { build, files, objects, store = null }) {
+  // source path; reads: for each source that the site's build compiled, the
+  // files of the project its compilation read (its reads.json). store:
+  // where the precompiled headers made are kept for the next pages,
+  // { get(key), put(key, bytes) } (header-store.js), or null.
+  constructor(tools, { build, files, objects, reads = {}, store = null }) {
     this.tools = toolchain(tools);
     this.store = store;
     this.description = build;
     this.files = files;
     this.objects = objects;
+    this.reads = reads;
     // Precompiled headers by flags and headers, as promises.
     this.headers = new Map();
     // The compilations done, by source and flags: the files they read and
     // what they gave.
     this.compiled = new Map();
+    // The compiler's steps run one at a time: the end of the last one asked.
+    this.queue = Promise.resolve();
   }
 
   load(progress) {
     return this.tools.load(progress);
+  }
+
+  // Runs step() once the steps asked before have ended.
+  serial(step) {
+    const done = this.queue.then(step);
+    this.queue = done.catch(() => {});
+    return done;
   }
 
   // The precompiled header of the standard headers (a sorted list) for the
@@ -64,7 +89,7 @@ export class Builder {
         if (kept) return standardHeader(headers, kept);
         // The files that the flags may include (the step runtime's header)
         // are the site's.
-        const bytes = await this.tools.precompileHeader({ headers, flags, files: this.files });
+        const bytes = await this.serial(() => this.tools.precompileHeader({ headers, flags, files: this.files }));
         this.store?.put(key, bytes).catch(() => {});
         return standardHeader(headers, bytes);
       };
@@ -96,11 +121,11 @@ export class Builder {
     return program.sources.map((source) => () => this.headerFor(source, program.flags, this.files));
   }
 
-  // Whether a source and the project's files it reads are the site's: its
-  // object is then the site's build's.
+  // Whether a source that the site's build compiled reads, from these
+  // files, the very files it read there: its object is then the site's.
   unchanged(source, files) {
-    const found = standardHeaders(source, files);
-    return Boolean(found) && found.read.every((file) => sameBytes(files[file], this.files[file]));
+    const read = this.reads[source];
+    return Boolean(read) && read.every((file) => sameBytes(files[file], this.files[file]));
   }
 
   // Builds a program (its name) from its own files (path → bytes): resolves
@@ -108,141 +133,123 @@ export class Builder {
   // warnings included, and wasm null when a unit does not compile or the
   // link fails. progress(text) is told each stage, in French.
   async build(name, own, progress = () => {}) {
-    const program = this.program(name);
-    const work = new Work(this, { ...this.files, ...own }, progress);
-    const objects = [];
-    for (const source of program.sources) objects.push(await work.compile(source, program.flags));
-    return work.module({ objects, archives: [], libraries: program.libraries, own, linkFlags: program.linkFlags, waits: program.waits });
+    const work = new Work(this, { ...this.files, ...own }, own, progress);
+    const wasm = await plainModule(this.description, name, work);
+    return { ok: Boolean(wasm), wasm, diagnostics: work.diagnostics };
   }
 
   // Builds the program of the step mode from its own files, as the site's
   // build does: each of its sources parsed, instrumented
   // (web/steps/instrument.mjs), and the copies compiled and linked with the
-  // step runtime. Resolves to { ok, wasm, table, diagnostics }: table is the
-  // instrumenter's table of sites, its files those of the step mode.
+  // step runtime. Resolves to { ok, wasm, table, declared, diagnostics }:
+  // table is the instrumenter's table of sites, its files those of the
+  // step mode; declared the names of the variables the sources declare.
   async buildSteps(name, own, progress = () => {}) {
-    const program = this.program(name);
-    const { steps } = program;
-    const files = { ...this.files, ...own };
-    const work = new Work(this, files, progress);
-    const units = steps.sources.map((source) => this.description.instrumented.find((unit) => unit.source === source));
-    // The plain compilations come first, as in the site's build: they check
-    // the changed sources, which the syntax trees below would not (done
-    // already when the program was run unchanged since).
-    for (const unit of units) if (!this.unchanged(unit.source, files)) await work.compile(unit.source, unit.flags);
-    if (!work.ok) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
-    const parsed = [];
-    for (const unit of units) {
-      progress(`Analyse de ${unit.source}…`);
-      // The tree is parsed with the precompiled header whatever the
-      // source's #include lines: the compilation above has checked them,
-      // and without it the tree would hold the standard headers too, and
-      // take minutes.
-      const found = standardHeaders(unit.source, files);
-      const header = found ? await this.header(found.headers, unit.flags) : null;
-      const ast = await this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: header ?? undefined });
-      parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
-    }
-    const { copies, table } = instrument(parsed);
-    const declared = [...new Set(parsed.flatMap(({ ast }) => [...declaredNames(ast)]))];
-    const copyFiles = { ...files };
-    for (const copy of copies) copyFiles[`steps/${copy.path}`] = new TextEncoder().encode(copy.text);
-    const copyWork = new Work(this, copyFiles, progress);
-    copyWork.diagnostics = work.diagnostics;
-    const objects = [];
-    const others = [];
-    for (const unit of units) {
-      // The copy is compiled with its source's precompiled header: the step
-      // runtime's header, which its flags include before it, changes nothing
-      // of it.
-      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags, await this.headerFor(unit.source, unit.flags, files));
-      (program.sources.includes(unit.source) ? objects : others).push(object);
-    }
-    const result = await copyWork.module({
-      objects,
-      archives: others.length > 0 ? [others] : [],
-      libraries: steps.libraries,
-      own: {},
-      linkFlags: program.linkFlags,
-      waits: steps.waits,
-    });
-    return { ...result, table, declared };
+    const work = new Work(this, { ...this.files, ...own }, own, progress);
+    const instrumented = await instrumentedCopies(this.description, this.program(name).steps.sources, work);
+    if (!instrumented) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
+    const { copies, table, trees } = instrumented;
+    const declared = [...new Set([...trees.values()].flatMap((ast) => [...declaredNames(ast)]))];
+    const wasm = await stepModule(this.description, name, copies, work);
+    return { ok: Boolean(wasm), wasm, table, declared, diagnostics: work.diagnostics };
   }
 
   program(name) {
-    const program = this.description.programs.find((entry) => entry.name === name);
-    if (!program) throw new Error(`aucun programme ${name}`);
-    return program;
+    try {
+      return programOf(this.description, name);
+    } catch {
+      throw new Error(`aucun programme ${name}`);
+    }
   }
 }
 
-// One build's compilations and link: what the compiler said so far, and
-// whether every step worked.
+// One build: where its inputs come from (the resolver that the toolchain's
+// build of a program asks, toolchain.mjs), what the compiler said so far.
 class Work {
-  constructor(builder, files, progress) {
+  constructor(builder, files, own, progress) {
     this.builder = builder;
     this.tools = builder.tools;
     this.files = files;
+    this.own = own;
     this.progress = progress;
     this.diagnostics = "";
-    this.ok = true;
   }
 
   // The object of a source, { path, bytes }, or null when it does not
-  // compile. header: the precompiled header to compile it with, when it is
-  // not its own (an instrumented copy is compiled with its source's).
-  async compile(source, flags, header) {
+  // compile. The libraries of the program's own directory are compiled from
+  // its files once changed; the others' objects come from the site's build.
+  // An instrumented copy is compiled with its source's precompiled header:
+  // the step runtime's header, which its flags include before it, changes
+  // nothing of it.
+  async object({ source, flags, library, copyOf, bytes }) {
+    if (library) {
+      const shipped = this.builder.objects[source];
+      if (shipped && (!(source in this.own) || this.builder.unchanged(source, this.files))) return { path: source, bytes: shipped };
+      if (!(source in this.own)) throw new Error(`l'objet de ${source} manque au compilateur du site`);
+    }
+    const files = copyOf ? { ...this.files, [source]: bytes } : this.files;
+    const header = await this.builder.headerFor(copyOf ?? source, copyOf ? this.builder.description.instrumented.find((unit) => unit.source === copyOf).flags : flags, this.files);
+    return this.builder.serial(() => this.compile(source, flags, files, header));
+  }
+
+  async compile(source, flags, files, header) {
     this.progress(`Compilation de ${source.replace(/^steps\//, "")}…`);
-    header = header === undefined ? await this.builder.headerFor(source, flags, this.files) : header;
     const key = JSON.stringify([source, flags, header?.text ?? null]);
     const done = this.builder.compiled.get(key);
     let result;
-    if (done && done.read.every(([file, bytes]) => sameBytes(this.files[file], bytes))) result = done.result;
+    if (done && done.read.every(([file, bytes]) => sameBytes(files[file], bytes))) result = done.result;
     try {
       if (!result) {
-        result = await this.tools.compile({ source, flags, files: this.files, header: header ?? undefined });
-        this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, this.files[file]]), result });
+        result = await this.tools.compile({ source, flags, files, header: header ?? undefined });
+        this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, files[file]]), result });
       }
       if (result.diagnostics) this.diagnostics += `${result.diagnostics}\n`;
       return { path: source, bytes: result.object };
     } catch (error) {
       if (!(error instanceof ToolchainError)) throw error;
       this.diagnostics += `${error.diagnostics ?? error.message}\n`;
-      this.ok = false;
       return null;
     }
   }
 
-  // Links the objects with the libraries as the site's build lays them:
-  // those linked whole after the program's objects, the others as groups an
-  // object is taken from when the program needs it. The libraries of the
-  // program's own directory are compiled from own; the others' objects come
-  // from the site's build. Then makes the module resumable.
-  async module({ objects, archives, libraries, own, linkFlags, waits }) {
-    const whole = [...objects];
-    const groups = [...archives];
-    for (const name of libraries) {
-      const library = this.builder.description.libraries[name];
-      const compiled = [];
-      for (const source of library.sources) {
-        const shipped = this.builder.objects[source];
-        if (shipped && (!(source in own) || this.builder.unchanged(source, this.files))) compiled.push({ path: source, bytes: shipped });
-        else if (source in own) compiled.push(await this.compile(source, library.flags));
-        else throw new Error(`l'objet de ${source} manque au compilateur du site`);
+  // The plain compilations come first, as in the site's build: they check
+  // the changed sources, which the syntax trees would not (done already
+  // when the program was run unchanged since).
+  async check(unit) {
+    if (this.builder.unchanged(unit.source, this.files)) return true;
+    return Boolean(await this.object({ source: unit.source, flags: unit.flags }));
+  }
+
+  // The tree is parsed with the precompiled header whatever the source's
+  // #include lines: the compilation before has checked them, and without it
+  // the tree would hold the standard headers too, and take minutes.
+  async tree(unit) {
+    const found = standardHeaders(unit.source, this.files);
+    const header = found ? await this.builder.header(found.headers, unit.flags) : null;
+    return this.builder.serial(() => {
+      this.progress(`Analyse de ${unit.source}…`);
+      return this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files: this.files, header: header ?? undefined });
+    });
+  }
+
+  text(source) {
+    return this.files[source];
+  }
+
+  // Links the program and makes it resumable; null when the link fails.
+  module({ objects, archives, linkFlags, waits }) {
+    return this.builder.serial(async () => {
+      this.progress("Édition des liens…");
+      let linked;
+      try {
+        linked = await this.tools.link({ objects, archives, flags: linkFlags });
+      } catch (error) {
+        if (!(error instanceof ToolchainError)) throw error;
+        this.diagnostics += error.diagnostics ?? error.message;
+        return null;
       }
-      if (library.link === "objects") whole.push(...compiled);
-      else groups.push(compiled);
-    }
-    if (!this.ok) return { ok: false, wasm: null, diagnostics: this.diagnostics };
-    this.progress("Édition des liens…");
-    let linked;
-    try {
-      linked = await this.tools.link({ objects: whole, archives: groups, flags: linkFlags });
-    } catch (error) {
-      if (!(error instanceof ToolchainError)) throw error;
-      return { ok: false, wasm: null, diagnostics: this.diagnostics + (error.diagnostics ?? error.message) };
-    }
-    this.progress("Préparation de l'exécution…");
-    return { ok: true, wasm: this.tools.makeResumable(linked, waits), diagnostics: this.diagnostics };
+      this.progress("Préparation de l'exécution…");
+      return this.tools.makeResumable(linked, waits);
+    });
   }
 }

@@ -11,11 +11,14 @@
 // the files are there: the compiler's under compiler/, the project's files
 // that a changed program may include under files/, the site build's objects
 // of the shared routines under objects/, and its description of the
-// programs as build/build.json.
+// programs as build/build.json, with the files that each of its
+// compilations read as build/reads.json.
 //
 // This module also takes the page's other messages from the start, since
 // the compiler's code takes a while to be ready (binaryen.js starts
 // asynchronously): they wait until the Worker listens (listen()).
+
+import { fromBase64 } from "../bytes.mjs";
 
 let hand;
 export const files = new Promise((resolve) => (hand = resolve));
@@ -26,20 +29,12 @@ let received = 0;
 let listener = null;
 const waiting = [];
 
-function decode(text) {
-  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-  const characters = atob(text);
-  const decoded = new Uint8Array(characters.length);
-  for (let i = 0; i < characters.length; i++) decoded[i] = characters.charCodeAt(i);
-  return decoded;
-}
-
 self.onmessage = ({ data }) => {
   if (data.index) {
     index = data.index;
     bytes = new Uint8Array(index.size);
   } else if (data.text !== undefined) {
-    const piece = decode(data.text);
+    const piece = fromBase64(data.text);
     bytes.set(piece, data.piece * index.pieceSize);
     received += piece.length;
     if (received === index.size) {

@@ -21,7 +21,8 @@ import { Builder } from "./compile.js";
 import { headerStore } from "./header-store.js";
 
 const progress = (text) => self.postMessage({ progress: text });
-const [files, objects, [build], compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values), folder("compiler")]);
+const [files, objects, built, compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build"), folder("compiler")]);
+const json = (name) => JSON.parse(new TextDecoder().decode(built[name]));
 const compiler = Object.entries(compilerFiles)
   .map(([name, data]) => `${name} ${data.length}`)
   .join(", ");
@@ -31,7 +32,7 @@ try {
 } catch {
   // No IndexedDB here.
 }
-const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects, store });
+const builder = new Builder({ runClang, binaryen }, { build: json("build.json"), reads: json("reads.json"), files, objects, store });
 await builder.load(() => {});
 self.postMessage({ loaded: true });
 

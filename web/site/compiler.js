@@ -17,6 +17,7 @@
 // "Arrêter" ends whatever the program does; WorkerRun below gives the page
 // the same interface as a run in the page's thread (runner.js).
 
+import { fromBase64, joined } from "../bytes.mjs";
 import { loadScript } from "./load-script.js";
 
 const FOLDER = "compilateur";
@@ -24,10 +25,7 @@ const PARALLEL_PIECES = 3;
 
 // A Worker made from its code, a classic script in base64.
 function workerFrom(base64) {
-  const text = atob(base64);
-  const code = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
-  const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+  const url = URL.createObjectURL(new Blob([fromBase64(base64)], { type: "text/javascript" }));
   const worker = new Worker(url);
   URL.revokeObjectURL(url);
   return worker;
@@ -202,13 +200,7 @@ export class WorkerRun {
       const next = () => {
         const chunks = waitingOutput;
         waitingOutput = [];
-        const joined = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
-        let offset = 0;
-        for (const chunk of chunks) {
-          joined.set(chunk, offset);
-          offset += chunk.length;
-        }
-        return Promise.resolve(show(joined)).then(() => (waitingOutput.length > 0 && !this.stopped ? next() : (drawing = null)));
+        return Promise.resolve(show(joined(chunks))).then(() => (waitingOutput.length > 0 && !this.stopped ? next() : (drawing = null)));
       };
       drawing = next();
       return drawing;

@@ -19,8 +19,8 @@ import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const wasmBuild = path.join(root, "build/wasm");
-const { build, files, objects } = compilerPartFiles(wasmBuild);
-const builder = new Builder({ runClang, binaryen }, { build, files, objects });
+const { build, files, objects, reads } = compilerPartFiles(wasmBuild);
+const builder = new Builder({ runClang, binaryen }, { build, files, objects, reads });
 // What the page gives as the program's own files: its sources, as the page
 // lists them (programs.json).
 const programs = JSON.parse(fs.readFileSync(path.join(wasmBuild, "programs.json"), "utf8"));
@@ -51,4 +51,20 @@ test("every instrumented copy compiled as the page does is the object of the sit
     const built = fs.readFileSync(path.join(wasmBuild, "toolchain/objects", `${copy}.o`));
     assert.ok(Buffer.from(object).equals(built), `${copy}: ${object.length} bytes against ${built.length} built`);
   }
+});
+
+// A source of the program's directory keeps the site's object while every
+// file that its compilation read in the site's build is as it was there.
+test("a source is unchanged when the files its compilation read are", () => {
+  const edited = (file) => ({ ...files, [file]: new Uint8Array([...files[file], 0x0a]) });
+  const cases = [
+    ["nothing changed", "interclassement/fichiers.cc", files, true],
+    ["the source itself", "interclassement/fichiers.cc", edited("interclassement/fichiers.cc"), false],
+    ["a header of its directory it read", "interclassement/fichiers.cc", edited("interclassement/fichiers.h"), false],
+    ["a header of common/ it read", "interclassement/fichiers.cc", edited("common/latin1.h"), false],
+    ["a header it did not read", "interclassement/cle.cc", edited("common/latin1.h"), true],
+    ["the program's main source", "interclassement/cle.cc", edited("interclassement/interclassement2.cc"), true],
+  ];
+  for (const [what, source, given, expected] of cases) assert.equal(builder.unchanged(source, given), expected, what);
+  assert.equal(builder.unchanged("nulle/part.cc", files), false, "a source the site's build did not compile");
 });

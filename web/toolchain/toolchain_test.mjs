@@ -114,7 +114,8 @@ test("the standard headers a source includes, through the project's headers, and
     ["a macro defined before an #include", main("#define NDEBUG\n#include <cassert>\n"), null],
     ["a header named by a macro", main("#define H <cstdio>\n#include H\n"), null],
     ["a header that is not there", main('#include "p/absent.h"\n'), null],
-    ["a raw string", main('#include <cstdio>\nconst char* t = R"(x)";\n'), null],
+    ["a raw string that holds an #include line", main('#include <cstdio>\nconst char* t = R"(\n#include <string>\n)";\n'), ["cstdio"]],
+    ["a raw string not closed", main('#include <cstdio>\nconst char* t = R"(x;\n'), null],
     ["a line continued", main("#include <cstdio>\n// \\\nint x;\n"), null],
     ["a header of the project changed", { ...originals, "p/outil.h": text("#pragma once\n#include <cstdint>\n") }, null],
   ];
