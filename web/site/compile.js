@@ -41,6 +41,25 @@ import {
   toolchain,
 } from "../toolchain/toolchain.mjs";
 
+const decoder = new TextDecoder();
+
+// How many builds, the last asked for, are kept with their modules.
+const KEPT_BUILDS = 8;
+
+// The order in which the compiler's steps are run: those of a build that
+// the student waits for ("Lancer", "Pas à pas"), then those of a build made
+// while the student types, then the building of the program as the site
+// has it, made to warm the compiler and keep what the step mode reuses.
+const PRIORITY = { waited: 0, ahead: 1, warm: 2 };
+
+// What a build made ahead that is no longer wanted is rejected with.
+export class Cancelled extends Error {
+  constructor() {
+    super("build cancelled");
+    this.name = "Cancelled";
+  }
+}
+
 export class Builder {
   // tools: { runClang, binaryen }. build: the site build's description of
   // the programs and libraries (its build.json). files: the project's files
@@ -62,19 +81,89 @@ export class Builder {
     // The compilations done, by source and flags: the files they read and
     // what they gave.
     this.compiled = new Map();
-    // The compiler's steps run one at a time: the end of the last one asked.
-    this.queue = Promise.resolve();
+    // The syntax trees parsed, by source and flags: the files they read and
+    // the tree.
+    this.trees = new Map();
+    // The builds asked for, by what they are built from, as promises of
+    // their results; the last few are kept.
+    this.results = new Map();
+    // The compiler's steps run one at a time, by priority (PRIORITY).
+    this.pending = [];
+    this.running = false;
+    this.scheduled = false;
   }
 
   load(progress) {
     return this.tools.load(progress);
   }
 
-  // Runs step() once the steps asked before have ended.
-  serial(step) {
-    const done = this.queue.then(step);
-    this.queue = done.catch(() => {});
-    return done;
+  // Runs step() once the compiler is free and no step of a higher priority
+  // is left, in the order asked among those of one priority. work: what it
+  // is for, { priority, cancelled } (a Work), a step no longer wanted being
+  // rejected with Cancelled; none is a step waited for.
+  serial(step, work = null) {
+    return new Promise((resolve, reject) => {
+      this.pending.push({ step, work, resolve, reject });
+      this.schedule();
+    });
+  }
+
+  // A step holds the thread for as long as it runs, and the next is chosen
+  // only once the messages that came meanwhile are taken: a build waited for
+  // among them goes first.
+  schedule() {
+    if (this.scheduled) return;
+    this.scheduled = true;
+    setTimeout(() => {
+      this.scheduled = false;
+      this.nextStep();
+    }, 0);
+  }
+
+  async nextStep() {
+    if (this.running || this.pending.length === 0) return;
+    const priority = ({ work }) => work?.priority ?? PRIORITY.waited;
+    const first = this.pending.reduce((best, task, index) => (priority(task) < priority(this.pending[best]) ? index : best), 0);
+    const [{ step, work, resolve, reject }] = this.pending.splice(first, 1);
+    this.running = true;
+    try {
+      if (work?.cancelled) throw new Cancelled();
+      resolve(await step());
+    } catch (error) {
+      reject(error);
+    } finally {
+      this.running = false;
+      this.schedule();
+    }
+  }
+
+  // A build of a program from its own files, made once for the same files:
+  // a second "Lancer" with the same text finds it, and one pressed while the
+  // same build is made ahead waits for it only. priority: that of its
+  // steps (PRIORITY); one made ahead of a "Lancer" while the student types
+  // is dropped (rejected with Cancelled) once a build of other files is
+  // asked for.
+  kept(name, own, steps, progress, priority = PRIORITY.waited) {
+    const key = JSON.stringify([name, steps, Object.entries(own).map(([path, bytes]) => [path, decoder.decode(bytes)]).sort()]);
+    for (const [other, { work }] of this.results) {
+      if (other !== key && work.priority === PRIORITY.ahead) work.cancelled = true;
+    }
+    let entry = this.results.get(key);
+    if (entry && entry.work.cancelled) entry = undefined;
+    if (!entry) {
+      const work = new Work(this, { ...this.files, ...own }, own, progress, priority);
+      const made = steps ? this.makeSteps(name, work) : plainModule(this.description, name, work).then((wasm) => ({ ok: Boolean(wasm), wasm, diagnostics: work.diagnostics }));
+      entry = { work, made };
+      this.results.set(key, entry);
+      made.catch(() => this.results.get(key) === entry && this.results.delete(key));
+      while (this.results.size > KEPT_BUILDS) this.results.delete(this.results.keys().next().value);
+    } else if (priority < entry.work.priority) {
+      entry.work.priority = priority;
+      // Waited for from now on, and telling how far it is.
+      if (priority === PRIORITY.waited) entry.work.progress = progress;
+    }
+    // Each caller has its own module: the Worker hands it over to the page.
+    return entry.made.then((result) => ({ ...result, wasm: result.wasm && result.wasm.slice() }));
   }
 
   // The precompiled header of the standard headers (a sorted list) for the
@@ -116,9 +205,20 @@ export class Builder {
   // libraries are compiled only once changed, and their headers made
   // then). A list of functions that each make one, for the caller to run
   // when it has nothing else to do.
+  // The last one builds the program as the site has it, so that the
+  // student's first build is not the browser's first run of the compiler's
+  // code, then starts building its step mode, which it does not wait for:
+  // a build asked for goes before its steps, and the trees and the copies'
+  // objects of the sources left unchanged are kept for the step mode.
   preparations(name) {
     const program = this.program(name);
-    return program.sources.map((source) => () => this.headerFor(source, program.flags, this.files));
+    return [
+      ...program.sources.map((source) => () => this.headerFor(source, program.flags, this.files)),
+      async () => {
+        await this.kept(name, {}, false, () => {}, PRIORITY.warm).catch(() => {});
+        this.kept(name, {}, true, () => {}, PRIORITY.warm).catch(() => {});
+      },
+    ];
   }
 
   // Whether a source that the site's build compiled reads, from these
@@ -132,10 +232,9 @@ export class Builder {
   // to { ok, wasm, diagnostics }, diagnostics being the compiler's text,
   // warnings included, and wasm null when a unit does not compile or the
   // link fails. progress(text) is told each stage, in French.
-  async build(name, own, progress = () => {}) {
-    const work = new Work(this, { ...this.files, ...own }, own, progress);
-    const wasm = await plainModule(this.description, name, work);
-    return { ok: Boolean(wasm), wasm, diagnostics: work.diagnostics };
+  // ahead: made ahead of a "Lancer", while the student types (see kept).
+  build(name, own, progress = () => {}, { ahead = false } = {}) {
+    return this.kept(name, own, false, progress, ahead ? PRIORITY.ahead : PRIORITY.waited);
   }
 
   // Builds the program of the step mode from its own files, as the site's
@@ -144,8 +243,11 @@ export class Builder {
   // step runtime. Resolves to { ok, wasm, table, declared, diagnostics }:
   // table is the instrumenter's table of sites, its files those of the
   // step mode; declared the names of the variables the sources declare.
-  async buildSteps(name, own, progress = () => {}) {
-    const work = new Work(this, { ...this.files, ...own }, own, progress);
+  buildSteps(name, own, progress = () => {}, { ahead = false } = {}) {
+    return this.kept(name, own, true, progress, ahead ? PRIORITY.ahead : PRIORITY.waited);
+  }
+
+  async makeSteps(name, work) {
     const instrumented = await instrumentedCopies(this.description, this.program(name).steps.sources, work);
     if (!instrumented) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
     const { copies, table, trees } = instrumented;
@@ -166,13 +268,17 @@ export class Builder {
 // One build: where its inputs come from (the resolver that the toolchain's
 // build of a program asks, toolchain.mjs), what the compiler said so far.
 class Work {
-  constructor(builder, files, own, progress) {
+  constructor(builder, files, own, progress, priority) {
     this.builder = builder;
     this.tools = builder.tools;
     this.files = files;
     this.own = own;
     this.progress = progress;
+    this.priority = priority;
+    this.cancelled = false;
     this.diagnostics = "";
+    // The files that each source checked read, by source.
+    this.read = new Map();
   }
 
   // The object of a source, { path, bytes }, or null when it does not
@@ -189,7 +295,7 @@ class Work {
     }
     const files = copyOf ? { ...this.files, [source]: bytes } : this.files;
     const header = await this.builder.headerFor(copyOf ?? source, copyOf ? this.builder.description.instrumented.find((unit) => unit.source === copyOf).flags : flags, this.files);
-    return this.builder.serial(() => this.compile(source, flags, files, header));
+    return this.builder.serial(() => this.compile(source, flags, files, header), this);
   }
 
   async compile(source, flags, files, header) {
@@ -203,6 +309,7 @@ class Work {
         result = await this.tools.compile({ source, flags, files, header: header ?? undefined });
         this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, files[file]]), result });
       }
+      this.read.set(source, result.dependencies);
       if (result.diagnostics) this.diagnostics += `${result.diagnostics}\n`;
       return { path: source, bytes: result.object };
     } catch (error) {
@@ -216,20 +323,42 @@ class Work {
   // the changed sources, which the syntax trees would not (done already
   // when the program was run unchanged since).
   async check(unit) {
-    if (this.builder.unchanged(unit.source, this.files)) return true;
+    if (this.builder.unchanged(unit.source, this.files)) {
+      this.read.set(unit.source, this.builder.reads[unit.source]);
+      return true;
+    }
     return Boolean(await this.object({ source: unit.source, flags: unit.flags }));
   }
 
   // The tree is parsed with the precompiled header whatever the source's
   // #include lines: the compilation before has checked them, and without it
   // the tree would hold the standard headers too, and take minutes.
+  // A tree parsed, or being parsed, from the same files, those that the
+  // source's check read, is not parsed again; a build that waits for a
+  // tree being parsed for a build of a lower priority raises its priority.
   async tree(unit) {
+    const key = JSON.stringify([unit.source, unit.flags]);
+    const done = this.builder.trees.get(key);
+    if (done && done.read.every(([file, bytes]) => sameBytes(this.files[file], bytes))) {
+      done.owner.priority = Math.min(done.owner.priority, this.priority);
+      return done.tree;
+    }
     const found = standardHeaders(unit.source, this.files);
     const header = found ? await this.builder.header(found.headers, unit.flags) : null;
-    return this.builder.serial(() => {
+    // Its step is no build's own, and never cancelled: the tree serves
+    // whichever build of the same files comes next.
+    const owner = { priority: this.priority, cancelled: false };
+    const tree = this.builder.serial(() => {
       this.progress(`Analyse de ${unit.source}…`);
       return this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files: this.files, header: header ?? undefined });
-    });
+    }, owner);
+    const read = this.read.get(unit.source);
+    if (read) {
+      const entry = { read: read.map((file) => [file, this.files[file]]), tree, owner };
+      this.builder.trees.set(key, entry);
+      tree.catch(() => this.builder.trees.get(key) === entry && this.builder.trees.delete(key));
+    }
+    return tree;
   }
 
   text(source) {
@@ -237,7 +366,7 @@ class Work {
   }
 
   // Links the program and makes it resumable; null when the link fails.
-  module({ objects, archives, linkFlags, waits }) {
+  module({ objects, archives, linkFlags, waits, stepMode }) {
     return this.builder.serial(async () => {
       this.progress("Édition des liens…");
       let linked;
@@ -249,7 +378,7 @@ class Work {
         return null;
       }
       this.progress("Préparation de l'exécution…");
-      return this.tools.makeResumable(linked, waits);
-    });
+      return this.tools.makeResumable(linked, waits, { stepMode });
+    }, this);
   }
 }

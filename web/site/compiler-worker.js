@@ -6,13 +6,14 @@
 //
 //   page → worker  { prepare: name }
 //   worker → page  { prepared: name }
-//   page → worker  { build: id, program: name, files: { path: bytes }, steps }
+//   page → worker  { build: id, program: name, files: { path: bytes }, steps, ahead }
 //   worker → page  { progress: text }
 //   worker → page  { built: id, ok, wasm, table, diagnostics }  or  { built: id, failure: text }
 //
 // prepare makes beforehand what the program's builds will need
 // (compile.js, Builder.preparations); steps asks for the program of the step
-// mode, with its table of sites.
+// mode, with its table of sites; ahead, a build made while the student
+// types, which a build waited for goes before and a newer one cancels.
 
 import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
@@ -42,18 +43,21 @@ const builds = [];
 const preparations = [];
 let working = false;
 
+async function buildOne(data) {
+  try {
+    const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, data.ahead ? () => {} : progress, { ahead: data.ahead });
+    self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
+  } catch (e) {
+    self.postMessage({ built: data.build, failure: String(e.message ?? e) });
+  }
+}
+
 async function work() {
   if (working) return;
   working = true;
   while (builds.length > 0 || preparations.length > 0) {
     if (builds.length > 0) {
-      const data = builds.shift();
-      try {
-        const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, progress);
-        self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
-      } catch (e) {
-        self.postMessage({ built: data.build, failure: String(e.message ?? e) });
-      }
+      await buildOne(builds.shift());
     } else {
       try {
         await preparations.shift()();
@@ -69,6 +73,11 @@ async function work() {
 listen((data) => {
   if (data.prepare !== undefined) {
     preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare }));
+  } else if (data.build !== undefined && data.ahead) {
+    // Not waited for here: the builder runs its steps after those of any
+    // build waited for.
+    buildOne(data);
+    return;
   } else if (data.build !== undefined) builds.push(data);
   work();
 });

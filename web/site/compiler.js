@@ -135,15 +135,17 @@ export class Compiler {
   // Builds a program (its name) from its own files (path → text). Resolves
   // to { ok, wasm, diagnostics } (compile.js), and with steps, to the
   // program of the step mode, { ok, wasm, table, diagnostics };
-  // progress(text) is told each stage.
-  async build(program, files, progress = () => {}, steps = false) {
+  // progress(text) is told each stage. ahead: built while the student types,
+  // ahead of a "Lancer" that will find it (compile.js); it tells nothing of
+  // its stages, and rejects once a build of another text is asked for.
+  async build(program, files, progress = () => {}, steps = false, ahead = false) {
     const id = this.next++;
     const encoder = new TextEncoder();
     const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
-    this.progress = progress;
+    if (!ahead) this.progress = progress;
     const result = await new Promise((resolve) => {
       this.builds.set(id, resolve);
-      this.worker.postMessage({ build: id, program, files: bytes, steps });
+      this.worker.postMessage({ build: id, program, files: bytes, steps, ahead });
     });
     if (result.failure) throw new Error(result.failure);
     return result;

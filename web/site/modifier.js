@@ -16,6 +16,9 @@ import { parseDiagnostics } from "./diagnostics.js";
 import { loadScript } from "./load-script.js";
 
 const EDITOR_SCRIPT = "site/editeur.js";
+// The pause in typing, in milliseconds, after which the changed program is
+// built ahead of "Lancer".
+const AHEAD_DELAY = 1000;
 
 function loadEditor() {
   if (window.exercicesEditor) return Promise.resolve(window.exercicesEditor);
@@ -45,12 +48,18 @@ export class Modifier {
     this.stopsChanged = () => {};
 
     this.status = make("p", { id: "modify-status", role: "status" });
+    // What the compiler does while the student types, apart from the
+    // messages above, which it would otherwise hide.
+    this.aheadStatus = make("p", { id: "build-ahead", role: "status" });
+    this.aheadTimer = null;
+    // How many builds were asked for by "Lancer" or "Pas à pas".
+    this.waitedBuilds = 0;
     this.changedList = make("p", { id: "changed-files" });
     this.revertButton = make("button", { id: "revert", type: "button" }, "Revenir à l'original");
     this.revertButton.hidden = true;
     this.revertButton.addEventListener("click", () => this.revert());
     const bar = make("div", { class: "modify-bar" });
-    bar.append(this.changedList, this.revertButton, this.status);
+    bar.append(this.changedList, this.revertButton, this.status, this.aheadStatus);
     button.after(bar);
     this.bar = bar;
     bar.hidden = true;
@@ -140,6 +149,7 @@ export class Modifier {
         changed: (text) => {
           this.texts[name] = text;
           this.changes();
+          this.buildAhead();
         },
         // The lines marked in the listing stay marked in the editor.
         stops: [...listing.querySelectorAll(".line.marked")].map((line) => Number(line.dataset.line)),
@@ -177,6 +187,34 @@ export class Modifier {
     this.status.textContent = text;
   }
 
+  // About a second after the last keystroke, builds the changed program
+  // ahead of "Lancer", which then finds it built, or waits only for that
+  // build (compile.js); a keystroke before it ends makes it void.
+  buildAhead() {
+    clearTimeout(this.aheadTimer);
+    this.aheadStatus.textContent = "";
+    if (!this.changed || !this.compiler) return;
+    this.aheadTimer = setTimeout(async () => {
+      const texts = { ...this.texts };
+      const waited = this.waitedBuilds;
+      const current = () => this.waitedBuilds === waited && Object.entries(texts).every(([name, text]) => this.texts[name] === text);
+      try {
+        const compiler = await this.compiler;
+        if (!current()) return;
+        this.aheadStatus.textContent = "Compilation du programme modifié pendant que vous écrivez…";
+        const result = await compiler.build(this.program, texts, () => {}, false, true);
+        if (current()) {
+          this.aheadStatus.textContent = result.ok
+            ? "Programme modifié compilé : « Lancer » le lance aussitôt."
+            : "Le programme modifié ne compile pas : « Lancer » dira pourquoi.";
+        }
+      } catch {
+        // A newer text, or no compiler: nothing is said of this build.
+        if (current()) this.aheadStatus.textContent = "";
+      }
+    }, AHEAD_DELAY);
+  }
+
   revert() {
     for (const [name, editor] of Object.entries(this.editors)) {
       if (this.texts[name] !== this.originals[name]) editor.replace(this.originals[name]);
@@ -203,6 +241,9 @@ export class Modifier {
   // focus); rejects when the compiler cannot be had. progress(text) is told
   // each stage.
   async build(progress, { steps = false } = {}) {
+    clearTimeout(this.aheadTimer);
+    this.aheadStatus.textContent = "";
+    this.waitedBuilds += 1;
     const compiler = await this.prepareCompiler();
     progress("Compilation du programme modifié…");
     const result = await compiler.build(this.program, { ...this.texts }, progress, steps);

@@ -14,7 +14,7 @@ import { fileURLToPath } from "node:url";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
-import { Builder } from "../site/compile.js";
+import { Builder, Cancelled } from "../site/compile.js";
 import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -67,4 +67,33 @@ test("a source is unchanged when the files its compilation read are", () => {
   ];
   for (const [what, source, given, expected] of cases) assert.equal(builder.unchanged(source, given), expected, what);
   assert.equal(builder.unchanged("nulle/part.cc", files), false, "a source the site's build did not compile");
+});
+
+// The builds a page asks for while the student types and presses "Lancer".
+test("a build is kept by its text, a build made ahead is dropped for another text, and one waited for goes first", async () => {
+  const fresh = new Builder({ runClang, binaryen }, { build, files, objects, reads });
+  const file = "doublement/doublement1.cc";
+  const own = (comment) => ({ [file]: new Uint8Array([...files[file], ...new TextEncoder().encode(`// ${comment}\n`)]) });
+  const ahead = fresh.build("doublement1", own("a"), () => {}, { ahead: true });
+  const waited = fresh.build("doublement1", own("b"));
+  await assert.rejects(ahead, Cancelled);
+  const built = await waited;
+  assert.ok(built.ok, built.diagnostics);
+  const told = [];
+  const again = await fresh.build("doublement1", own("b"), (stage) => told.push(stage));
+  assert.deepEqual(told, [], "the same text again is built once");
+  assert.ok(Buffer.from(again.wasm).equals(Buffer.from(built.wasm)));
+
+  // The warming of the preparations, then a build waited for: the compiler
+  // takes the latter's compilation first.
+  const compiled = [];
+  const compile = fresh.tools.compile;
+  fresh.tools.compile = (options) => {
+    compiled.push(new TextDecoder().decode(options.files[file]).endsWith("// c\n") ? "waited" : "warm");
+    return compile(options);
+  };
+  const warming = fresh.preparations("doublement1").at(-1)();
+  assert.ok((await fresh.build("doublement1", own("c"))).ok);
+  await warming;
+  assert.deepEqual(compiled.slice(0, 2), ["waited", "warm"]);
 });
