@@ -366,7 +366,7 @@ class Work {
   }
 
   // Links the program and makes it resumable; null when the link fails.
-  module({ objects, archives, linkFlags, waits, stepMode }) {
+  module({ objects, archives, linkFlags, waits }) {
     return this.builder.serial(async () => {
       this.progress("Édition des liens…");
       let linked;
@@ -378,7 +378,7 @@ class Work {
         return null;
       }
       this.progress("Préparation de l'exécution…");
-      return this.tools.makeResumable(linked, waits, { stepMode });
+      return this.tools.makeResumable(linked, waits);
     }, this);
   }
 }

@@ -37,9 +37,9 @@ const builder = new Builder({ runClang, binaryen }, { build: json("build.json"),
 await builder.load(() => {});
 self.postMessage({ loaded: true });
 
-// The builds the page asked for, and what to make beforehand meanwhile: a
-// build goes before anything still to be prepared.
-const builds = [];
+// What to make beforehand, one after the other. A build starts as soon as
+// it is asked for: the builder runs the compiler's steps one at a time, a
+// build's before those of the preparations still to come.
 const preparations = [];
 let working = false;
 
@@ -55,16 +55,12 @@ async function buildOne(data) {
 async function work() {
   if (working) return;
   working = true;
-  while (builds.length > 0 || preparations.length > 0) {
-    if (builds.length > 0) {
-      await buildOne(builds.shift());
-    } else {
-      try {
-        await preparations.shift()();
-      } catch {
-        // What could not be made beforehand is made, or fails, when a
-        // build needs it.
-      }
+  while (preparations.length > 0) {
+    try {
+      await preparations.shift()();
+    } catch {
+      // What could not be made beforehand is made, or fails, when a build
+      // needs it.
     }
   }
   working = false;
@@ -73,11 +69,6 @@ async function work() {
 listen((data) => {
   if (data.prepare !== undefined) {
     preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare }));
-  } else if (data.build !== undefined && data.ahead) {
-    // Not waited for here: the builder runs its steps after those of any
-    // build waited for.
-    buildOne(data);
-    return;
-  } else if (data.build !== undefined) builds.push(data);
-  work();
+    work();
+  } else if (data.build !== undefined) buildOne(data);
 });

@@ -167,7 +167,9 @@ export class Modifier {
   // Loads the compiler, saying how far it is; rejects, after saying why,
   // when it cannot be had.
   prepareCompiler() {
-    this.compiler ??= loadCompiler((text) => this.say(text)).then(
+    this.loaded ??= loadCompiler((text) => this.say(text));
+    this.loaded.catch(() => (this.loaded = null));
+    this.compiler ??= this.loaded.then(
       async (compiler) => {
         this.say("Préparation des en-têtes de la bibliothèque standard…");
         await compiler.prepare(this.program);
@@ -244,7 +246,10 @@ export class Modifier {
     clearTimeout(this.aheadTimer);
     this.aheadStatus.textContent = "";
     this.waitedBuilds += 1;
-    const compiler = await this.prepareCompiler();
+    // A build needs the compiler loaded, not the preparations for the next
+    // builds, which it goes before.
+    this.prepareCompiler().catch(() => {});
+    const compiler = await this.loaded;
     progress("Compilation du programme modifié…");
     const result = await compiler.build(this.program, { ...this.texts }, progress, steps);
     const diagnostics = parseDiagnostics(result.diagnostics);

@@ -319,27 +319,20 @@ export function toolchain({ runClang, binaryen }) {
     // Makes a linked module resumable: binaryen's asyncify lets the host
     // suspend the program in each of the imports named ("module.name", the
     // read of standard input, the step runtime's pause) and resume it
-    // later, and leaves it a plain WASI command otherwise. The module loses
-    // its debugging sections. A step mode's module, which runs a million
-    // steps a second through the step runtime, is optimized before asyncify,
-    // which leaves it fewer calls to wrap, then once more for size. A plain
-    // program runs little code between its reads, and is built while a
-    // student waits: it is only tidied after asyncify (-O1), which takes a
-    // third of the time.
-    makeResumable(bytes, imports, { stepMode = false } = {}) {
+    // later, and leaves it a plain WASI command otherwise. The module is
+    // then tidied (-O1), and loses its debugging sections. clang has
+    // optimized it already: more of binaryen's optimizations, before and
+    // after asyncify, take it three times as long, while a student waits,
+    // for a module a tenth smaller and a step mode no faster.
+    makeResumable(bytes, imports) {
       const module = binaryen.readBinary(bytes);
       try {
         binaryen.setDebugInfo(false);
-        if (stepMode) {
-          binaryen.setOptimizeLevel(3);
-          binaryen.setShrinkLevel(0);
-          module.optimize();
-        }
         binaryen.setPassArgument("asyncify-imports", imports.join(","));
         module.runPasses(["asyncify"]);
         binaryen.clearPassArguments();
-        binaryen.setOptimizeLevel(stepMode ? 2 : 1);
-        binaryen.setShrinkLevel(stepMode ? 2 : 0);
+        binaryen.setOptimizeLevel(1);
+        binaryen.setShrinkLevel(0);
         module.optimize();
         module.runPasses(["strip-debug"]);
         if (!module.validate()) throw new ToolchainError("the resumable module does not validate");
@@ -369,9 +362,8 @@ export function toolchain({ runClang, binaryen }) {
 //       build.json's "instrumented") compiles, before it is parsed.
 //   tree(unit) -> clang's syntax tree of that source (toolchain.syntaxTree).
 //   text(source) -> the source's bytes.
-//   module({ output, objects, archives, linkFlags, waits, stepMode }) -> the
-//       program linked and made resumable (toolchain.link, makeResumable),
-//       or null.
+//   module({ output, objects, archives, linkFlags, waits }) -> the program
+//       linked and made resumable (toolchain.link, makeResumable), or null.
 
 // The files of the project that builds of the given programs may read: their
 // sources and the headers that they and the libraries they link list, the
@@ -411,7 +403,7 @@ function unitOf(description, source) {
 // other libraries as groups from which only the objects that the program
 // needs are taken. Every object is asked for, so that the compiler says all
 // that is wrong at once; null, without a link, when one does not compile.
-async function linkedModule(description, resolver, { output, objects, archives, libraries, linkFlags, waits, stepMode = false }) {
+async function linkedModule(description, resolver, { output, objects, archives, libraries, linkFlags, waits }) {
   const whole = [...objects];
   const groups = [...archives];
   for (const name of libraries) {
@@ -421,7 +413,7 @@ async function linkedModule(description, resolver, { output, objects, archives, 
     else groups.push(compiled);
   }
   if ([...whole, ...groups.flat()].includes(null)) return null;
-  return resolver.module({ output, objects: whole, archives: groups, linkFlags, waits, stepMode });
+  return resolver.module({ output, objects: whole, archives: groups, linkFlags, waits });
 }
 
 // A program's module (bin/NAME.wasm).
@@ -479,6 +471,5 @@ export async function stepModule(description, name, copies, resolver) {
     libraries: steps.libraries,
     linkFlags: program.linkFlags,
     waits: steps.waits,
-    stepMode: true,
   });
 }
