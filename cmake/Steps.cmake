@@ -17,7 +17,8 @@
 # Besides the read of standard input, asyncify lets the program stop at a
 # step: the import exercices.pause.
 
-add_library(step_runtime STATIC ${PROJECT_SOURCE_DIR}/web/steps/step.cc)
+add_library(step_runtime STATIC ${PROJECT_SOURCE_DIR}/web/steps/step.cc
+  ${PROJECT_SOURCE_DIR}/web/steps/step.h ${PROJECT_SOURCE_DIR}/web/support/host_protocol.h)
 set(EXERCICES_STEPS_HEADER ${PROJECT_SOURCE_DIR}/web/steps/step.h)
 set(EXERCICES_STEPS_WAITING_IMPORTS ${EXERCICES_WASM_WAITING_IMPORTS} exercices.pause)
 

@@ -22,7 +22,8 @@ find_program(NODE node REQUIRED)
 # (web/support/wasi_host.cc).
 # An object library, so that its localtime_r is linked in place of the C
 # library's whatever the order of the libraries.
-add_library(wasi_host OBJECT ${PROJECT_SOURCE_DIR}/web/support/wasi_host.cc)
+add_library(wasi_host OBJECT ${PROJECT_SOURCE_DIR}/web/support/wasi_host.cc
+  ${PROJECT_SOURCE_DIR}/web/support/host_protocol.h)
 target_link_options(wasi_host INTERFACE
   LINKER:--wrap=__wasi_fd_read
   LINKER:--wrap=__wasi_fd_write
@@ -72,16 +73,33 @@ function(project_path result path)
   set(${result} "${relative}" PARENT_SCOPE)
 endfunction()
 
-# The sources of a target, as full paths.
+# The files of a target's SOURCES, as full paths: the sources compiled
+# (ending .cc) or, with HEADERS, the headers listed beside them.
 function(target_source_paths result target)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "HEADERS" "" "")
   get_target_property(directory ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   set(paths)
   foreach(source IN LISTS sources)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE)
-    list(APPEND paths ${source})
+    if((source MATCHES "\\.h$" AND arg_HEADERS) OR (source MATCHES "\\.cc$" AND NOT arg_HEADERS))
+      list(APPEND paths ${source})
+    endif()
   endforeach()
   set(${result} ${paths} PARENT_SCOPE)
+endfunction()
+
+# "files" of a library or program in build.json: every file of the project
+# that its compilations may read, its sources and the headers its target
+# lists; those of the libraries it links are theirs.
+function(json_target_files result target)
+  target_source_paths(sources ${target})
+  target_source_paths(headers ${target} HEADERS)
+  set(files ${sources} ${headers})
+  list(TRANSFORM files REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+  list(SORT files)
+  json_strings(${result} ${files})
+  set(${result} "${${result}}" PARENT_SCOPE)
 endfunction()
 
 # The header that declares what a source file defines: the file beside it
@@ -203,6 +221,8 @@ function(json_library result library)
   string(JSON json SET "${json}" sources "${sources}")
   string(JSON json SET "${json}" flags "${flags}")
   string(JSON json SET "${json}" link "\"${kind}\"")
+  json_target_files(files ${library})
+  string(JSON json SET "${json}" files "${files}")
   set(${result} "${json}" PARENT_SCOPE)
 endfunction()
 
@@ -216,6 +236,8 @@ function(json_program result name steps)
   list(TRANSFORM sources REPLACE "^${PROJECT_SOURCE_DIR}/" "")
   json_strings(value ${sources})
   string(JSON json SET "${json}" sources "${value}")
+  json_target_files(value ${name})
+  string(JSON json SET "${json}" files "${value}")
   wasm_compile_flags(flags ${name})
   json_strings(value ${flags})
   string(JSON json SET "${json}" flags "${value}")

@@ -16,6 +16,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
+import { buildFiles } from "./toolchain/toolchain.mjs";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -23,21 +24,12 @@ const clang = path.join(web, "node_modules/@yowasp/clang/gen");
 // The size of a piece before base64: pieces of 10 MB load fastest from disk.
 const PIECE_SIZE = 10 * 1024 * 1024;
 
-// The project's files that a compilation may read, as the site's build
-// gives them: every header and source of the directories its sources are
-// in, by path from the top of the tree.
+// The project's files that a changed program's compilation may read, by
+// path from the top of the tree: those that build.json lists for the
+// programs of the pages (those with a step mode) and their libraries.
 function projectFiles(build) {
-  const sources = [
-    ...Object.values(build.libraries).flatMap((library) => library.sources),
-    ...build.programs.flatMap((program) => program.sources),
-  ];
-  const files = {};
-  for (const directory of new Set(sources.map((source) => path.posix.dirname(source)))) {
-    for (const name of fs.readdirSync(path.join(root, directory)).sort()) {
-      if (/\.(h|cc)$/.test(name)) files[`${directory}/${name}`] = fs.readFileSync(path.join(root, directory, name));
-    }
-  }
-  return files;
+  const files = buildFiles(build, build.programs.filter((program) => program.steps));
+  return Object.fromEntries(files.map((file) => [file, fs.readFileSync(path.join(root, file))]));
 }
 
 // The objects of the libraries, by source path.
@@ -73,13 +65,22 @@ async function bundle(entry, format) {
 }
 
 // What the page's builder is given besides the compiler (web/site/compile.js):
-// the site build's description, the project's files, the libraries' objects,
-// all as bytes.
+// the site build's description, the project's files, the libraries'
+// objects, all as bytes, and the files that each compilation of the site's
+// build read (reads.json).
 export function compilerPartFiles(wasmBuild) {
   const buildText = fs.readFileSync(path.join(wasmBuild, "build.json"));
   const build = JSON.parse(buildText);
+  const readsText = fs.readFileSync(path.join(wasmBuild, "reads.json"));
   const bytes = (entries) => Object.fromEntries(Object.entries(entries).map(([name, data]) => [name, new Uint8Array(data)]));
-  return { build, buildText, files: bytes(projectFiles(build)), objects: bytes(libraryObjects(build, wasmBuild)) };
+  return {
+    build,
+    buildText,
+    reads: JSON.parse(readsText),
+    readsText,
+    files: bytes(projectFiles(build)),
+    objects: bytes(libraryObjects(build, wasmBuild)),
+  };
 }
 
 // Writes SITE/compilateur/ from the WebAssembly build in wasmBuild.
@@ -96,6 +97,7 @@ export async function writeCompilerPart(site, wasmBuild) {
     ...Object.entries(part.files).map(([name, bytes]) => [`files/${name}`, bytes]),
     ...Object.entries(part.objects).map(([name, bytes]) => [`objects/${name}`, bytes]),
     ["build/build.json", part.buildText],
+    ["build/reads.json", part.readsText],
   ];
   const size = files.reduce((sum, [, bytes]) => sum + bytes.length, 0);
   const all = Buffer.alloc(size);

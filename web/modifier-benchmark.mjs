@@ -4,14 +4,20 @@
 // from disk; for each program, after a one-character change (a blank at the
 // end of its first line), the time from "Lancer" to its first output (or to
 // its first question) and from "Pas à pas" to the pause before the first
-// statement; and the peak memory of the browser's processes meanwhile.
+// statement, with the stages of both builds; "Lancer" again, and "Lancer"
+// pressed 4 s after a keystroke; the compilations against the same under
+// Node; and the peak memory of the tab and of the browser meanwhile.
 //
-//   node web/modifier-benchmark.mjs [SITE [LOADS]]
+//   node web/modifier-benchmark.mjs [SITE [LOADS [PROGRAM,...]]]
 
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
+import { runClang } from "@yowasp/clang";
+import binaryen from "binaryen";
+import { compilerPartFiles } from "./compiler-part.mjs";
+import { Builder } from "./site/compile.js";
 import { launch, serve } from "./testing/browsers.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -28,10 +34,11 @@ const megabytes = (bytes) => (bytes / 1024 / 1024).toFixed(1);
 const seconds = (milliseconds) => (milliseconds / 1000).toFixed(1);
 
 // The resident memory of the browser's processes (those this one started,
-// and theirs), sampled until stopped; the Workers run inside the page's
-// renderer process.
+// and theirs), sampled until stopped: the peak of their sum, and that of the
+// largest, the renderer of the one tab open, in which its Workers run.
 function memoryWatch() {
   let peak = 0;
+  let tab = 0;
   const sample = () => {
     const parents = new Map();
     for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
@@ -49,7 +56,10 @@ function memoryWatch() {
     let total = 0;
     for (const pid of ours) {
       const match = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
-      if (match) total += Number(match[1]) * 1024;
+      if (match) {
+        total += Number(match[1]) * 1024;
+        tab = Math.max(tab, Number(match[1]) * 1024);
+      }
     }
     peak = Math.max(peak, total);
   };
@@ -60,7 +70,7 @@ function memoryWatch() {
       // A process that ended between the listing and the reading.
     }
   }, 250);
-  return { stop: () => (clearInterval(timer), peak) };
+  return { stop: () => (clearInterval(timer), { peak, tab }) };
 }
 
 async function open(browser, address) {
@@ -103,27 +113,101 @@ async function changed(browser, address) {
   return { page, context };
 }
 
+// Records in the page the texts of the status line as they come, each with
+// the time it came: the compiler's Worker says each stage of a build there
+// (compile.js), so the times between them are the stages'.
+function watchStages(page) {
+  return page.evaluate(() => {
+    const status = document.getElementById("status");
+    window.benchmarkStages = [[performance.now(), "pressed"]];
+    window.benchmarkObserver?.disconnect();
+    window.benchmarkObserver = new MutationObserver(() => {
+      if (status.textContent !== window.benchmarkStages.at(-1)[1]) window.benchmarkStages.push([performance.now(), status.textContent]);
+    });
+    window.benchmarkObserver.observe(status, { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// The stages of a build and run from the press, as [stage, milliseconds]:
+// each status text's time until the next one, the last until the first
+// output or pause.
+async function stages(page) {
+  const recorded = await page.evaluate(() => [...window.benchmarkStages, [window.benchmarkFirst, "first output"]]);
+  const stage = (text) =>
+    /^Compilation de /.test(text) ? `compile ${text.slice(15, -1)}` : /^Analyse de /.test(text) ? `parse ${text.slice(11, -1)}` :
+    /^Édition des liens/.test(text) ? "link" : /^Préparation de l'exécution/.test(text) ? "binaryen" : /^Compilation…|^Compilation du programme/.test(text) ? "to the compiler" :
+    text === "pressed" ? "press" : "instantiate, run";
+  return recorded.slice(0, -1).map(([time, text], index) => [stage(text), recorded[index + 1][0] - time]);
+}
+
+// The first output or question of run 2, or the step mode's pause, seen in
+// the page.
+const firstSeen = (condition) => `(${condition}) && (window.benchmarkFirst ??= performance.now())`;
+
 // From the button to the first output or question of run 2, and to the
-// first pause of the step mode, in milliseconds.
+// first pause of the step mode, in milliseconds, with their stages; then
+// "Lancer" again with the same text, and "Lancer" pressed 4 s after one
+// more keystroke, which the page builds meanwhile.
 async function firstOutput(browser, address) {
   const { page, context } = await changed(browser, address);
-  try {
-    const started = Date.now();
-    await page.getByRole("button", { name: "Lancer", exact: true }).click();
+  const started = async (runs) => {
     await page.waitForFunction(
-      () => window.programPage.runs === 2 && (window.programPage.stdout !== "" || ["waiting", "ended", "failed"].includes(window.programPage.state)),
+      firstSeen(`window.programPage.runs === ${runs} && (window.programPage.stdout !== "" || ["waiting", "ended", "failed"].includes(window.programPage.state))`),
       null,
       { timeout, polling: 20 },
     );
-    const run = Date.now() - started;
     await page.waitForFunction(() => ["waiting", "ended", "failed"].includes(window.programPage.state), null, { timeout });
-    const stepStart = Date.now();
-    await page.getByRole("button", { name: "Pas à pas", exact: true }).click();
-    await page.waitForFunction(() => window.programPage.state === "paused", null, { timeout, polling: 20 });
-    return { run, step: Date.now() - stepStart };
+  };
+  const timed = async (button, seen) => {
+    await page.evaluate(() => delete window.benchmarkFirst);
+    await watchStages(page);
+    const start = await page.evaluate(() => performance.now());
+    await page.getByRole("button", { name: button, exact: true }).click();
+    await seen();
+    return { time: (await page.evaluate(() => window.benchmarkFirst)) - start, stages: await stages(page) };
+  };
+  try {
+    const run = await timed("Lancer", () => started(2));
+    const step = await timed("Pas à pas", () => page.waitForFunction(firstSeen('window.programPage.state === "paused"'), null, { timeout, polling: 20 }));
+    await page.getByRole("button", { name: "Arrêter", exact: true }).click();
+    await page.waitForFunction(() => !["paused", "running"].includes(window.programPage.state), null, { timeout });
+    const runs = await page.evaluate(() => window.programPage.runs);
+    const again = await timed("Lancer", () => started(runs + 1));
+    await page.locator(".editor .cm-content").first().click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("End");
+    await page.keyboard.type(" ");
+    await page.waitForTimeout(4000);
+    const typed = await timed("Lancer", () => started(runs + 2));
+    return { run: run.time, step: step.time, again: again.time, typed: typed.time, runStages: run.stages, stepStages: step.stages };
   } finally {
     await context.close();
   }
+}
+
+// The stages with the same name one after the other are one.
+const stageText = (list) =>
+  list
+    .reduce((merged, [stage, milliseconds]) => {
+      if (merged.at(-1)?.[0] === stage) merged.at(-1)[1] += milliseconds;
+      else merged.push([stage, milliseconds]);
+      return merged;
+    }, [])
+    .map(([stage, milliseconds]) => `${stage} ${seconds(milliseconds)}`)
+    .join(", ");
+const compileTime = (list) => list.filter(([stage]) => stage.startsWith("compile ")).reduce((sum, [, milliseconds]) => sum + milliseconds, 0);
+
+// The same build under Node, with the same one-character change, after the
+// same preparations: the time of its compilations, in milliseconds.
+async function nodeCompile(builder, program) {
+  for (const prepare of builder.preparations(program.name)) await prepare();
+  const [file] = program.sources;
+  const text = fs.readFileSync(path.join(root, file), "utf8");
+  const own = { [file]: new TextEncoder().encode(text.replace("\n", " \n")) };
+  const told = [];
+  await builder.build(program.name, own, (stage) => told.push([performance.now(), stage]));
+  told.push([performance.now(), "end"]);
+  return told.slice(0, -1).reduce((sum, [time, stage], index) => sum + (stage.startsWith("Compilation de ") ? told[index + 1][0] - time : 0), 0);
 }
 
 const part = path.join(site, "compilateur");
@@ -142,7 +226,7 @@ for (const name of fs.readdirSync(part)) {
 }
 console.log(`The compiler part: ${megabytes(raw)} MB as shipped, ${megabytes(gzip)} MB gzipped, ${megabytes(brotli)} MB with brotli.\n`);
 
-const programs = JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8")).map((program) => program.name);
+const programs = process.argv[4]?.split(",") ?? JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8")).map((program) => program.name);
 const server = await serve(site);
 const browser = await launch();
 const watch = memoryWatch();
@@ -158,15 +242,30 @@ try {
       `from disk ${after(ready.disk, "loaded")} s; ready to compile (its precompiled header made), served ${after(ready.served, "ready")} s, ` +
       `from disk ${after(ready.disk, "ready")} s.\n`,
   );
-  const table = [["program", "Lancer → first output (s)", "Pas à pas → first step (s)"]];
+  const table = [["program", "Lancer → first output (s)", "Pas à pas → first step (s)", "Lancer again (s)", "Lancer 4 s after typing (s)"]];
+  const breakdown = [];
+  const pageCompiles = new Map();
   for (const program of programs) {
-    const { run, step } = await firstOutput(browser, `${server.url}/${program}.html`);
-    table.push([program, seconds(run), seconds(step)]);
+    const { run, step, again, typed, runStages, stepStages } = await firstOutput(browser, `${server.url}/${program}.html`);
+    table.push([program, seconds(run), seconds(step), seconds(again), seconds(typed)]);
+    breakdown.push(`${program}, Lancer: ${stageText(runStages)}\n${program}, Pas à pas: ${stageText(stepStages)}`);
+    pageCompiles.set(program, compileTime(runStages));
   }
   const widths = table[0].map((_, column) => Math.max(...table.map((row) => row[column].length)));
   for (const row of table) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]) : cell.padStart(widths[column]))).join("  "));
+  console.log(`\nThe stages, in seconds:\n${breakdown.join("\n")}`);
+  const builder = new Builder({ runClang, binaryen }, compilerPartFiles(path.join(root, "build/wasm")));
+  await builder.load();
+  const shown = JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8"));
+  console.log("\nThe compilations of that first Lancer in the page's compiler Worker against the same under Node:");
+  for (const program of programs) {
+    const node = await nodeCompile(builder, shown.find((entry) => entry.name === program));
+    const page = pageCompiles.get(program);
+    console.log(`${program}: page ${seconds(page)} s, Node ${seconds(node)} s, ${(page / node).toFixed(2)}×`);
+  }
 } finally {
-  console.log(`\nPeak memory of the browser's processes: ${megabytes(watch.stop())} MB.`);
+  const memory = watch.stop();
+  console.log(`\nPeak memory: the tab's renderer (with its Workers) ${megabytes(memory.tab)} MB; all the browser's processes ${megabytes(memory.peak)} MB.`);
   await browser.close();
   await server.close();
 }

@@ -1,7 +1,9 @@
 // Builds a program that a student has changed, as the site's build builds the
-// shipped ones (web/toolchain/build.mjs), with the same steps
+// shipped ones (web/toolchain/build.mjs), with the same build of a program
 // (web/toolchain/toolchain.mjs), flags and layout: each of the program's own
-// sources compiled, linked with its libraries, made resumable. A program
+// sources compiled, linked with its libraries, made resumable. This file says
+// where the build's inputs come from: the editor's text, the site's build,
+// or what the page made before. A program
 // compiled here from unchanged sources is the module the site ships, byte
 // for byte. It runs where the compiler runs, in the compiler's Worker
 // (compiler-worker.js) or under Node, and is handed the tools.
@@ -10,7 +12,8 @@
 // the search of motif2) are the student's to change, so they are compiled
 // here from the editor's text once changed; those of common/ and web/, and
 // the others while unchanged, come compiled by the site's build, as
-// objects.
+// objects. A source is unchanged when every file its compilation read in
+// the site's build (clang's dependency list, reads.json) is as it was.
 //
 // A compilation takes a few seconds, nearly all of them spent in the
 // standard headers. So the builder makes, once for each set of standard
@@ -24,8 +27,38 @@
 // lacks an #include. A source compiled before from the same files is not
 // compiled again.
 
-import { InstrumentError, instrument } from "../steps/instrument.mjs";
-import { ToolchainError, precompilable, sameBytes, standardHeader, standardHeaders, toolchain } from "../toolchain/toolchain.mjs";
+import { InstrumentError } from "../steps/instrument.mjs";
+import {
+  ToolchainError,
+  instrumentedCopies,
+  plainModule,
+  precompilable,
+  programOf,
+  sameBytes,
+  standardHeader,
+  standardHeaders,
+  stepModule,
+  toolchain,
+} from "../toolchain/toolchain.mjs";
+
+const decoder = new TextDecoder();
+
+// How many builds, the last asked for, are kept with their modules.
+const KEPT_BUILDS = 8;
+
+// The order in which the compiler's steps are run: those of a build that
+// the student waits for ("Lancer", "Pas à pas"), then those of a build made
+// while the student types, then the building of the program as the site
+// has it, made to warm the compiler and keep what the step mode reuses.
+const PRIORITY = { waited: 0, ahead: 1, warm: 2 };
+
+// What a build made ahead that is no longer wanted is rejected with.
+export class Cancelled extends Error {
+  constructor() {
+    super("build cancelled");
+    this.name = "Cancelled";
+  }
+}
 
 // Thrown when clang or the linker ends on a fault of its own (a trap, a
 // stack exhausted) instead of an exit with a status.
@@ -40,13 +73,13 @@ export class CompilerCrash extends Error {
 // the source.
 const refused = (error) => error instanceof ToolchainError && /precompiled file|PCH file|AST file/.test(error.diagnostics ?? "");
 
-// The tools' steps, with what is not a ToolchainError thrown as a
-// CompilerCrash.
-async function step(action) {
+// A step of the tools, with what is neither a ToolchainError nor a
+// Cancelled thrown as a CompilerCrash.
+async function crashes(step) {
   try {
-    return await action();
+    return await step();
   } catch (error) {
-    if (error instanceof ToolchainError) throw error;
+    if (error instanceof ToolchainError || error instanceof Cancelled) throw error;
     throw new CompilerCrash(error);
   }
 }
@@ -56,15 +89,17 @@ export class Builder {
   // the programs and libraries (its build.json). files: the project's files
   // that a compilation may include besides the program's own, by path, as
   // bytes. objects: the site build's objects of the shared libraries, by
-  // source path. store: where the precompiled headers made are kept for
-  // the next pages, { get(key), put(key, bytes) } (header-store.js), or
-  // null.
-  constructor(tools, { build, files, objects, store = null }) {
+  // source path; reads: for each source that the site's build compiled, the
+  // files of the project its compilation read (its reads.json). store:
+  // where the precompiled headers made are kept for the next pages,
+  // { get(key), put(key, bytes) } (header-store.js), or null.
+  constructor(tools, { build, files, objects, reads = {}, store = null }) {
     this.tools = toolchain(tools);
     this.store = store;
     this.description = build;
     this.files = files;
     this.objects = objects;
+    this.reads = reads;
     // Precompiled headers by flags and headers, as promises.
     this.headers = new Map();
     // How many of them this builder made itself, not finding them in the
@@ -73,10 +108,89 @@ export class Builder {
     // The compilations done, by source and flags: the files they read and
     // what they gave.
     this.compiled = new Map();
+    // The syntax trees parsed, by source and flags: the files they read and
+    // the tree.
+    this.trees = new Map();
+    // The builds asked for, by what they are built from, as promises of
+    // their results; the last few are kept.
+    this.results = new Map();
+    // The compiler's steps run one at a time, by priority (PRIORITY).
+    this.pending = [];
+    this.running = false;
+    this.scheduled = false;
   }
 
   load(progress) {
     return this.tools.load(progress);
+  }
+
+  // Runs step() once the compiler is free and no step of a higher priority
+  // is left, in the order asked among those of one priority. work: what it
+  // is for, { priority, cancelled } (a Work), a step no longer wanted being
+  // rejected with Cancelled; none is a step waited for.
+  serial(step, work = null) {
+    return new Promise((resolve, reject) => {
+      this.pending.push({ step, work, resolve, reject });
+      this.schedule();
+    });
+  }
+
+  // A step holds the thread for as long as it runs, and the next is chosen
+  // only once the messages that came meanwhile are taken: a build waited for
+  // among them goes first.
+  schedule() {
+    if (this.scheduled) return;
+    this.scheduled = true;
+    setTimeout(() => {
+      this.scheduled = false;
+      this.nextStep();
+    }, 0);
+  }
+
+  async nextStep() {
+    if (this.running || this.pending.length === 0) return;
+    const priority = ({ work }) => work?.priority ?? PRIORITY.waited;
+    const first = this.pending.reduce((best, task, index) => (priority(task) < priority(this.pending[best]) ? index : best), 0);
+    const [{ step, work, resolve, reject }] = this.pending.splice(first, 1);
+    this.running = true;
+    try {
+      if (work?.cancelled) throw new Cancelled();
+      resolve(await crashes(step));
+    } catch (error) {
+      reject(error);
+    } finally {
+      this.running = false;
+      this.schedule();
+    }
+  }
+
+  // A build of a program from its own files, made once for the same files:
+  // a second "Lancer" with the same text finds it, and one pressed while the
+  // same build is made ahead waits for it only. priority: that of its
+  // steps (PRIORITY); one made ahead of a "Lancer" while the student types
+  // is dropped (rejected with Cancelled) once a build of other files is
+  // asked for.
+  kept(name, own, steps, progress, priority = PRIORITY.waited) {
+    const key = JSON.stringify([name, steps, Object.entries(own).map(([path, bytes]) => [path, decoder.decode(bytes)]).sort()]);
+    for (const [other, { work }] of this.results) {
+      if (other !== key && work.priority === PRIORITY.ahead) work.cancelled = true;
+    }
+    let entry = this.results.get(key);
+    if (entry && entry.work.cancelled) entry = undefined;
+    if (!entry) {
+      const work = new Work(this, { ...this.files, ...own }, own, progress, priority);
+      const made = steps ? this.makeSteps(name, work) : plainModule(this.description, name, work).then((wasm) => ({ ok: Boolean(wasm), wasm, diagnostics: work.diagnostics }));
+      entry = { work, made };
+      this.results.set(key, entry);
+      made.catch(() => this.results.get(key) === entry && this.results.delete(key));
+      while (this.results.size > KEPT_BUILDS) this.results.delete(this.results.keys().next().value);
+    } else if (priority < entry.work.priority) {
+      entry.work.priority = priority;
+      // Waited for from now on, and telling how far it is.
+      if (priority === PRIORITY.waited) entry.work.progress = progress;
+    }
+    // Each caller has its own module: the Worker hands it over to the page.
+    return entry.made.then((result) => ({ ...result, wasm: result.wasm && result.wasm.slice() }));
   }
 
   // The precompiled header of the standard headers (a sorted list) for the
@@ -92,7 +206,7 @@ export class Builder {
         this.headersMade += 1;
         // The files that the flags may include (the step runtime's header)
         // are the site's.
-        const bytes = await step(() => this.tools.precompileHeader({ headers, flags, files: this.files }));
+        const bytes = await this.serial(() => this.tools.precompileHeader({ headers, flags, files: this.files }));
         // Kept before it is used: a page closed or reloaded at once, which
         // ends its Worker, still leaves it to the next.
         await this.store?.put(key, bytes).catch(() => {});
@@ -128,72 +242,52 @@ export class Builder {
   // libraries are compiled only once changed, and their headers made
   // then). A list of functions that each make one, for the caller to run
   // when it has nothing else to do.
+  // The last one builds the program as the site has it, so that the
+  // student's first build is not the browser's first run of the compiler's
+  // code, then starts building its step mode, which it does not wait for:
+  // a build asked for goes before its steps, and the trees and the copies'
+  // objects of the sources left unchanged are kept for the step mode.
   preparations(name) {
     const program = this.program(name);
-    return program.sources.map((source) => () => this.headerFor(source, program.flags, this.files));
+    return [
+      ...program.sources.map((source) => () => this.headerFor(source, program.flags, this.files)),
+      async () => {
+        await this.kept(name, {}, false, () => {}, PRIORITY.warm).catch(() => {});
+        this.kept(name, {}, true, () => {}, PRIORITY.warm).catch(() => {});
+      },
+    ];
   }
 
-  // Whether a source and the project's files it reads are the site's: its
-  // object is then the site's build's.
+  // Whether a source that the site's build compiled reads, from these
+  // files, the very files it read there: its object is then the site's.
   unchanged(source, files) {
-    const found = standardHeaders(source, files);
-    return Boolean(found) && found.read.every((file) => sameBytes(files[file], this.files[file]));
+    const read = this.reads[source];
+    return Boolean(read) && read.every((file) => sameBytes(files[file], this.files[file]));
   }
 
   // Builds a program (its name) from its own files (path → bytes): resolves
   // to { ok, wasm, diagnostics }, diagnostics being the compiler's text,
   // warnings included, and wasm null when a unit does not compile or the
   // link fails. progress(text) is told each stage, in French.
-  async build(name, own, progress = () => {}) {
-    const program = this.program(name);
-    const work = new Work(this, { ...this.files, ...own }, progress);
-    const objects = [];
-    for (const source of program.sources) objects.push(await work.compile(source, program.flags));
-    return work.module({ objects, archives: [], libraries: program.libraries, own, linkFlags: program.linkFlags, waits: program.waits });
+  // ahead: made ahead of a "Lancer", while the student types (see kept).
+  build(name, own, progress = () => {}, { ahead = false } = {}) {
+    return this.kept(name, own, false, progress, ahead ? PRIORITY.ahead : PRIORITY.waited);
   }
 
   // Builds the program of the step mode from its own files, as the site's
   // build does: each of its sources parsed, instrumented
   // (web/steps/instrument.mjs), and the copies compiled and linked with the
   // step runtime. Resolves to { ok, wasm, table, declared, diagnostics }:
-  // table is the instrumenter's table of sites, its files those of the step
-  // mode, and declared the names of the variables its steps report.
-  async buildSteps(name, own, progress = () => {}) {
-    const program = this.program(name);
-    const { steps } = program;
-    const files = { ...this.files, ...own };
-    const work = new Work(this, files, progress);
-    const units = steps.sources.map((source) => this.description.instrumented.find((unit) => unit.source === source));
-    // The plain compilations come first, as in the site's build: they check
-    // the changed sources, which the syntax trees below would not (done
-    // already when the program was run unchanged since).
-    for (const unit of units) if (!this.unchanged(unit.source, files)) await work.compile(unit.source, unit.flags);
-    if (!work.ok) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
-    const parsed = [];
-    for (const unit of units) {
-      progress(`Analyse de ${unit.source}…`);
-      // The tree is parsed with the precompiled header whatever the
-      // source's #include lines: the compilation above has checked them,
-      // and without it the tree would hold the standard headers too, and
-      // take minutes.
-      const found = standardHeaders(unit.source, files);
-      const parse = async () => {
-        const header = found ? await this.header(found.headers, unit.flags) : null;
-        try {
-          return await step(() => this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files, header: header ?? undefined }));
-        } catch (error) {
-          // A kept header that clang refuses is made again.
-          if (!(header && refused(error))) throw error;
-          await this.forget(header);
-          return null;
-        }
-      };
-      const ast = (await parse()) ?? (await parse());
-      parsed.push({ path: unit.source, text: new TextDecoder().decode(files[unit.source]), ast });
-    }
+  // table is the instrumenter's table of sites, its files those of the
+  // step mode; declared the names of the variables its steps report.
+  buildSteps(name, own, progress = () => {}, { ahead = false } = {}) {
+    return this.kept(name, own, true, progress, ahead ? PRIORITY.ahead : PRIORITY.waited);
+  }
+
+  async makeSteps(name, work) {
     let instrumented;
     try {
-      instrumented = instrument(parsed);
+      instrumented = await instrumentedCopies(this.description, this.program(name).steps.sources, work);
     } catch (error) {
       if (!(error instanceof InstrumentError)) throw error;
       // A construct that the step mode cannot follow: said as the
@@ -202,113 +296,153 @@ export class Builder {
       const text = refusal ? `${refusal[1]}: error: pas à pas: ${refusal[2]}` : `error: pas à pas: ${error.message}`;
       return { ok: false, wasm: null, table: null, diagnostics: `${work.diagnostics}${text}\n` };
     }
+    if (!instrumented) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
     const { copies, table, variables } = instrumented;
-    const copyFiles = { ...files };
-    for (const copy of copies) copyFiles[`steps/${copy.path}`] = new TextEncoder().encode(copy.text);
-    const copyWork = new Work(this, copyFiles, progress);
-    copyWork.diagnostics = work.diagnostics;
-    const objects = [];
-    const others = [];
-    for (const unit of units) {
-      // The copy is compiled with its source's precompiled header: the step
-      // runtime's header, which its flags include before it, changes nothing
-      // of it.
-      const object = await copyWork.compile(`steps/${unit.source}`, unit.copyFlags, await this.headerFor(unit.source, unit.flags, files));
-      (program.sources.includes(unit.source) ? objects : others).push(object);
-    }
-    const result = await copyWork.module({
-      objects,
-      archives: others.length > 0 ? [others] : [],
-      libraries: steps.libraries,
-      own: {},
-      linkFlags: program.linkFlags,
-      waits: steps.waits,
-    });
-    return { ...result, table, declared: variables };
+    const wasm = await stepModule(this.description, name, copies, work);
+    return { ok: Boolean(wasm), wasm, table, declared: variables, diagnostics: work.diagnostics };
   }
 
   program(name) {
-    const program = this.description.programs.find((entry) => entry.name === name);
-    if (!program) throw new Error(`aucun programme ${name}`);
-    return program;
+    try {
+      return programOf(this.description, name);
+    } catch {
+      throw new Error(`aucun programme ${name}`);
+    }
   }
 }
 
-// One build's compilations and link: what the compiler said so far, and
-// whether every step worked.
+// One build: where its inputs come from (the resolver that the toolchain's
+// build of a program asks, toolchain.mjs), what the compiler said so far.
 class Work {
-  constructor(builder, files, progress) {
+  constructor(builder, files, own, progress, priority) {
     this.builder = builder;
     this.tools = builder.tools;
     this.files = files;
+    this.own = own;
     this.progress = progress;
+    this.priority = priority;
+    this.cancelled = false;
     this.diagnostics = "";
-    this.ok = true;
+    // The files that each source checked read, by source.
+    this.read = new Map();
   }
 
   // The object of a source, { path, bytes }, or null when it does not
-  // compile. header: the precompiled header to compile it with, when it is
-  // not its own (an instrumented copy is compiled with its source's).
-  async compile(source, flags, header) {
+  // compile. The libraries of the program's own directory are compiled from
+  // its files once changed; the others' objects come from the site's build.
+  // An instrumented copy is compiled with its source's precompiled header:
+  // the step runtime's header, which its flags include before it, changes
+  // nothing of it.
+  async object({ source, flags, library, copyOf, bytes }) {
+    if (library) {
+      const shipped = this.builder.objects[source];
+      if (shipped && (!(source in this.own) || this.builder.unchanged(source, this.files))) return { path: source, bytes: shipped };
+      if (!(source in this.own)) throw new Error(`l'objet de ${source} manque au compilateur du site`);
+    }
+    const files = copyOf ? { ...this.files, [source]: bytes } : this.files;
+    const header = await this.builder.headerFor(copyOf ?? source, copyOf ? this.builder.description.instrumented.find((unit) => unit.source === copyOf).flags : flags, this.files);
+    return this.builder.serial(() => this.compile(source, flags, files, header), this);
+  }
+
+  async compile(source, flags, files, header) {
     this.progress(`Compilation de ${source.replace(/^steps\//, "")}…`);
-    header = header === undefined ? await this.builder.headerFor(source, flags, this.files) : header;
     const key = JSON.stringify([source, flags, header?.text ?? null]);
     const done = this.builder.compiled.get(key);
     let result;
-    if (done && done.read.every(([file, bytes]) => sameBytes(this.files[file], bytes))) result = done.result;
+    if (done && done.read.every(([file, bytes]) => sameBytes(files[file], bytes))) result = done.result;
     try {
       if (!result) {
         try {
-          result = await step(() => this.tools.compile({ source, flags, files: this.files, header: header ?? undefined }));
+          result = await this.tools.compile({ source, flags, files, header: header ?? undefined });
         } catch (error) {
           // A precompiled header that clang refuses (damaged where it was
           // kept) is forgotten, and the source compiled without it.
           if (!(header && refused(error))) throw error;
           await this.builder.forget(header);
-          return this.compile(source, flags, null);
+          return this.compile(source, flags, files, null);
         }
-        this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, this.files[file]]), result });
+        this.builder.compiled.set(key, { read: result.dependencies.map((file) => [file, files[file]]), result });
       }
+      this.read.set(source, result.dependencies);
       if (result.diagnostics) this.diagnostics += `${result.diagnostics}\n`;
       return { path: source, bytes: result.object };
     } catch (error) {
       if (!(error instanceof ToolchainError)) throw error;
       this.diagnostics += `${error.diagnostics ?? error.message}\n`;
-      this.ok = false;
       return null;
     }
   }
 
-  // Links the objects with the libraries as the site's build lays them:
-  // those linked whole after the program's objects, the others as groups an
-  // object is taken from when the program needs it. The libraries of the
-  // program's own directory are compiled from own; the others' objects come
-  // from the site's build. Then makes the module resumable.
-  async module({ objects, archives, libraries, own, linkFlags, waits }) {
-    const whole = [...objects];
-    const groups = [...archives];
-    for (const name of libraries) {
-      const library = this.builder.description.libraries[name];
-      const compiled = [];
-      for (const source of library.sources) {
-        const shipped = this.builder.objects[source];
-        if (shipped && (!(source in own) || this.builder.unchanged(source, this.files))) compiled.push({ path: source, bytes: shipped });
-        else if (source in own) compiled.push(await this.compile(source, library.flags));
-        else throw new Error(`l'objet de ${source} manque au compilateur du site`);
+  // The plain compilations come first, as in the site's build: they check
+  // the changed sources, which the syntax trees would not (done already
+  // when the program was run unchanged since).
+  async check(unit) {
+    if (this.builder.unchanged(unit.source, this.files)) {
+      this.read.set(unit.source, this.builder.reads[unit.source]);
+      return true;
+    }
+    return Boolean(await this.object({ source: unit.source, flags: unit.flags }));
+  }
+
+  // The tree is parsed with the precompiled header whatever the source's
+  // #include lines: the compilation before has checked them, and without it
+  // the tree would hold the standard headers too, and take minutes.
+  // A tree parsed, or being parsed, from the same files, those that the
+  // source's check read, is not parsed again; a build that waits for a
+  // tree being parsed for a build of a lower priority raises its priority.
+  async tree(unit) {
+    const key = JSON.stringify([unit.source, unit.flags]);
+    const done = this.builder.trees.get(key);
+    if (done && done.read.every(([file, bytes]) => sameBytes(this.files[file], bytes))) {
+      done.owner.priority = Math.min(done.owner.priority, this.priority);
+      return done.tree;
+    }
+    const found = standardHeaders(unit.source, this.files);
+    // Its step is no build's own, and never cancelled: the tree serves
+    // whichever build of the same files comes next.
+    const owner = { priority: this.priority, cancelled: false };
+    const parse = async (again) => {
+      const header = found ? await this.builder.header(found.headers, unit.flags) : null;
+      try {
+        return await this.builder.serial(() => {
+          this.progress(`Analyse de ${unit.source}…`);
+          return this.tools.syntaxTree({ source: unit.source, flags: unit.flags, files: this.files, header: header ?? undefined });
+        }, owner);
+      } catch (error) {
+        // A kept header that clang refuses is made again, once.
+        if (again || !(header && refused(error))) throw error;
+        await this.builder.forget(header);
+        return parse(true);
       }
-      if (library.link === "objects") whole.push(...compiled);
-      else groups.push(compiled);
+    };
+    const tree = parse(false);
+    const read = this.read.get(unit.source);
+    if (read) {
+      const entry = { read: read.map((file) => [file, this.files[file]]), tree, owner };
+      this.builder.trees.set(key, entry);
+      tree.catch(() => this.builder.trees.get(key) === entry && this.builder.trees.delete(key));
     }
-    if (!this.ok) return { ok: false, wasm: null, diagnostics: this.diagnostics };
-    this.progress("Édition des liens…");
-    let linked;
-    try {
-      linked = await step(() => this.tools.link({ objects: whole, archives: groups, flags: linkFlags }));
-    } catch (error) {
-      if (!(error instanceof ToolchainError)) throw error;
-      return { ok: false, wasm: null, diagnostics: this.diagnostics + (error.diagnostics ?? error.message) };
-    }
-    this.progress("Préparation de l'exécution…");
-    return { ok: true, wasm: await step(async () => this.tools.makeResumable(linked, waits)), diagnostics: this.diagnostics };
+    return tree;
+  }
+
+  text(source) {
+    return this.files[source];
+  }
+
+  // Links the program and makes it resumable; null when the link fails.
+  module({ objects, archives, linkFlags, waits }) {
+    return this.builder.serial(async () => {
+      this.progress("Édition des liens…");
+      let linked;
+      try {
+        linked = await this.tools.link({ objects, archives, flags: linkFlags });
+      } catch (error) {
+        if (!(error instanceof ToolchainError)) throw error;
+        this.diagnostics += error.diagnostics ?? error.message;
+        return null;
+      }
+      this.progress("Préparation de l'exécution…");
+      return this.tools.makeResumable(linked, waits);
+    }, this);
   }
 }

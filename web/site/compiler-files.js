@@ -11,11 +11,14 @@
 // the files are there: the compiler's under compiler/, the project's files
 // that a changed program may include under files/, the site build's objects
 // of the shared routines under objects/, and its description of the
-// programs as build/build.json.
+// programs as build/build.json, with the files that each of its
+// compilations read as build/reads.json.
 //
 // This module also takes the page's other messages from the start, since
 // the compiler's code takes a while to be ready (binaryen.js starts
 // asynchronously): they wait until the Worker listens (listen()).
+
+import { fromBase64 } from "../bytes.mjs";
 
 let hand;
 export const files = new Promise((resolve) => (hand = resolve));
@@ -25,14 +28,6 @@ let bytes = null;
 let received = 0;
 let listener = null;
 const waiting = [];
-
-function decode(text) {
-  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-  const characters = atob(text);
-  const decoded = new Uint8Array(characters.length);
-  for (let i = 0; i < characters.length; i++) decoded[i] = characters.charCodeAt(i);
-  return decoded;
-}
 
 // A piece that does not decode to its size stops the load: the page is told
 // ({ failed }) rather than left waiting for bytes that will not come.
@@ -44,7 +39,7 @@ self.onmessage = ({ data }) => {
     const size = Math.min(index.pieceSize, index.size - data.piece * index.pieceSize);
     let piece = null;
     try {
-      piece = decode(data.text);
+      piece = fromBase64(data.text);
     } catch {
       // Not base64: told below as a piece of the wrong size.
     }

@@ -7,7 +7,7 @@
 //
 //   page → worker  { prepare: name }
 //   worker → page  { prepared: name, headersMade }
-//   page → worker  { build: id, program: name, files: { path: bytes }, steps }
+//   page → worker  { build: id, program: name, files: { path: bytes }, steps, ahead }
 //   worker → page  { progress: text }
 //   worker → page  { built: id, ok, wasm, table, diagnostics }  or  { built: id, failure: { crash, detail } }
 //
@@ -15,12 +15,13 @@
 // (compile.js, Builder.preparations); headersMade is how many precompiled
 // headers the Worker has made itself so far, not finding them kept by an
 // earlier page; steps asks for the program of the step mode, with its table
-// of sites.
+// of sites; ahead, a build made while the student types, which a build
+// waited for goes before and a newer one cancels.
 
 import { folder, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
-import { Builder, CompilerCrash } from "./compile.js";
+import { Builder, Cancelled, CompilerCrash } from "./compile.js";
 import { headerStore } from "./header-store.js";
 
 const progress = (text) => self.postMessage({ progress: text });
@@ -40,9 +41,10 @@ async function digest(files) {
 // The Worker's start. Its failure is told to the page by a message: a
 // rejection here reaches no error handler of the page.
 async function start() {
-  const [files, objects, [build], compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build").then(Object.values), folder("compiler")]);
-  const builder = new Builder({ runClang, binaryen }, { build: JSON.parse(new TextDecoder().decode(build)), files, objects });
-  const tied = { ...compilerFiles, "build.json": build, ...Object.fromEntries(Object.entries(files).map(([name, data]) => [`files/${name}`, data])) };
+  const [files, objects, built, compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build"), folder("compiler")]);
+  const json = (name) => JSON.parse(new TextDecoder().decode(built[name]));
+  const builder = new Builder({ runClang, binaryen }, { build: json("build.json"), reads: json("reads.json"), files, objects });
+  const tied = { ...compilerFiles, "build.json": built["build.json"], ...Object.fromEntries(Object.entries(files).map(([name, data]) => [`files/${name}`, data])) };
   const [key] = await Promise.all([digest(tied), builder.load(() => {})]);
   try {
     if (key) builder.store = headerStore(key);
@@ -60,33 +62,33 @@ try {
   self.postMessage({ failed: { start: String(e?.message ?? e) } });
 }
 
-// The builds the page asked for, and what to make beforehand meanwhile: a
-// build goes before anything still to be prepared.
-const builds = [];
+// What to make beforehand, one after the other. A build starts as soon as
+// it is asked for: the builder runs the compiler's steps one at a time, a
+// build's before those of the preparations still to come.
 const preparations = [];
 let working = false;
+
+async function buildOne(data) {
+  try {
+    const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, data.ahead ? () => {} : progress, { ahead: data.ahead });
+    self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
+  } catch (e) {
+    // A build made ahead that a newer text cancelled (Cancelled); clang or
+    // the linker ended on a fault of its own (CompilerCrash), or the build
+    // on one of its own.
+    self.postMessage({ built: data.build, failure: { cancelled: e instanceof Cancelled, crash: e instanceof CompilerCrash, detail: String(e?.message ?? e) } });
+  }
+}
 
 async function work() {
   if (working) return;
   working = true;
-  while (builds.length > 0 || preparations.length > 0) {
-    if (builds.length > 0) {
-      const data = builds.shift();
-      try {
-        const result = await (data.steps ? builder.buildSteps : builder.build).call(builder, data.program, data.files, progress);
-        self.postMessage({ built: data.build, ...result }, result.wasm ? [result.wasm.buffer] : []);
-      } catch (e) {
-        // clang or the linker ended on a fault of its own (CompilerCrash), or
-        // the build on one of its own.
-        self.postMessage({ built: data.build, failure: { crash: e instanceof CompilerCrash, detail: String(e?.message ?? e) } });
-      }
-    } else {
-      try {
-        await preparations.shift()();
-      } catch {
-        // What could not be made beforehand is made, or fails, when a
-        // build needs it.
-      }
+  while (preparations.length > 0) {
+    try {
+      await preparations.shift()();
+    } catch {
+      // What could not be made beforehand is made, or fails, when a build
+      // needs it.
     }
   }
   working = false;
@@ -95,6 +97,6 @@ async function work() {
 if (builder) listen((data) => {
   if (data.prepare !== undefined) {
     preparations.push(...builder.preparations(data.prepare), async () => self.postMessage({ prepared: data.prepare, headersMade: builder.headersMade }));
-  } else if (data.build !== undefined) builds.push(data);
-  work();
+    work();
+  } else if (data.build !== undefined) buildOne(data);
 });

@@ -18,6 +18,7 @@
 // the same interface as a run in the page's thread (runner.js).
 
 import { BuildFailure, buildFailed, compilerCrash, folderMissing, pieceMissing, pieceShort, pieceTimeout, workerDied, workerStart } from "./build-failures.js";
+import { fromBase64, joined } from "../bytes.mjs";
 import { loadScript } from "./load-script.js";
 
 const FOLDER = "compilateur";
@@ -30,10 +31,7 @@ const START_TIMEOUT = 300000;
 
 // A Worker made from its code, a classic script in base64.
 function workerFrom(base64) {
-  const text = atob(base64);
-  const code = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
-  const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+  const url = URL.createObjectURL(new Blob([fromBase64(base64)], { type: "text/javascript" }));
   const worker = new Worker(url);
   URL.revokeObjectURL(url);
   return worker;
@@ -227,14 +225,17 @@ export class Compiler {
   // Builds a program (its name) from its own files (path → text). Resolves
   // to { ok, wasm, diagnostics } (compile.js), and with steps, to the
   // program of the step mode, { ok, wasm, table, diagnostics };
-  // progress(text) is told each stage. Rejects with a BuildFailure when
-  // the compiler fails.
-  async build(program, files, progress = () => {}, steps = false) {
+  // progress(text) is told each stage. ahead: built while the student types,
+  // ahead of a "Lancer" that will find it (compile.js); it tells nothing of
+  // its stages, and rejects with Cancelled once a build of another text is
+  // asked for. Rejects with a BuildFailure when the compiler fails.
+  async build(program, files, progress = () => {}, steps = false, ahead = false) {
     const id = this.next++;
     const encoder = new TextEncoder();
     const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
-    this.progress = progress;
-    const result = await this.answer(this.builds, id, { build: id, program, files: bytes, steps });
+    if (!ahead) this.progress = progress;
+    const result = await this.answer(this.builds, id, { build: id, program, files: bytes, steps, ahead });
+    if (result.failure?.cancelled) throw Object.assign(new Error("build made ahead, cancelled by a newer text"), { cancelled: true });
     if (result.failure) {
       console.warn("compilateur :", result.failure.detail);
       throw new BuildFailure(result.failure.crash ? compilerCrash() : buildFailed());

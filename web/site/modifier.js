@@ -23,6 +23,9 @@ import { keptKey, keptTime, modifierOffered, noteKeptTime } from "./kept-changes
 import { loadScript } from "./load-script.js";
 
 const EDITOR_SCRIPT = "site/editeur.js";
+// The pause in typing, in milliseconds, after which the changed program is
+// built ahead of "Lancer".
+const AHEAD_DELAY = 1000;
 
 function loadEditor() {
   if (window.exercicesEditor) return Promise.resolve(window.exercicesEditor);
@@ -42,21 +45,26 @@ function make(tag, attributes = {}, text = "") {
 // compiler whose Worker has died is loaded again by the next call.
 export function preparedCompiler(owner, readyText) {
   if (owner.compiler) return owner.compiler;
-  const loaded = loadCompiler((text) => owner.say(text)).then(async (compiler) => {
-    compiler.died.then(() => {
-      if (owner.compiler === loaded) owner.compiler = null;
-    });
+  const forget = () => {
+    if (owner.compiler !== prepared) return;
+    owner.compiler = null;
+    owner.loaded = null;
+  };
+  // Loaded is enough for a build, which goes before the preparations.
+  owner.loaded = loadCompiler((text) => owner.say(text));
+  const prepared = owner.loaded.then(async (compiler) => {
+    compiler.died.then(forget);
     owner.say("Préparation des en-têtes de la bibliothèque standard…");
     owner.headersMade = await compiler.prepare(owner.program);
     owner.say(readyText);
     return compiler;
   });
-  loaded.catch((e) => {
-    if (owner.compiler === loaded) owner.compiler = null;
+  prepared.catch((e) => {
+    forget();
     owner.say(failureText(e));
   });
-  owner.compiler = loaded;
-  return loaded;
+  owner.compiler = prepared;
+  return prepared;
 }
 
 // Why the compiler could not be had or could not build, as a sentence.
@@ -71,7 +79,10 @@ export function failureText(e) {
 // region, and owner.say is given compiling while it works, refused when
 // the program does not compile, and built (when given) when it does.
 export async function buildProgram(owner, files, progress, { steps = false, compiling, refused, built }) {
-  const compiler = await owner.prepareCompiler();
+  // A build needs the compiler loaded, not the preparations for the next
+  // builds, which it goes before.
+  owner.prepareCompiler().catch(() => {});
+  const compiler = await owner.loaded;
   progress(compiling);
   let result;
   try {
@@ -128,6 +139,12 @@ export class Modifier {
     this.restoring = false;
 
     this.status = make("p", { id: "modify-status", role: "status" });
+    // What the compiler does while the student types, apart from the
+    // messages above, which it would otherwise hide.
+    this.aheadStatus = make("p", { id: "build-ahead", role: "status" });
+    this.aheadTimer = null;
+    // How many builds were asked for by "Lancer" or "Pas à pas".
+    this.waitedBuilds = 0;
     this.changedList = make("p", { id: "changed-files" });
     this.revertButton = make("button", { id: "revert", type: "button" }, "Revenir à l'original");
     this.revertButton.hidden = true;
@@ -140,7 +157,7 @@ export class Modifier {
     this.storageNotice = make("p", { id: "storage-notice", role: "alert" });
     this.storageNotice.hidden = true;
     const bar = make("div", { class: "modify-bar" });
-    bar.append(this.changedList, this.revertButton, this.undoButton, this.status, this.storageNotice, this.revertDialog);
+    bar.append(this.changedList, this.revertButton, this.undoButton, this.status, this.aheadStatus, this.storageNotice, this.revertDialog);
     this.addFileControls(bar);
     button.after(bar);
     this.bar = bar;
@@ -307,6 +324,7 @@ export class Modifier {
           if (!this.restoring) this.forgetRevert();
           this.changes();
           this.edited();
+          this.buildAhead();
         },
         // The lines marked in the listing stay marked in the editor.
         stops: [...listing.querySelectorAll(".line.marked")].map((line) => Number(line.dataset.line)),
@@ -330,6 +348,34 @@ export class Modifier {
 
   say(text) {
     this.status.textContent = text;
+  }
+
+  // About a second after the last keystroke, builds the changed program
+  // ahead of "Lancer", which then finds it built, or waits only for that
+  // build (compile.js); a keystroke before it ends makes it void.
+  buildAhead() {
+    clearTimeout(this.aheadTimer);
+    this.aheadStatus.textContent = "";
+    if (!this.changed || !this.compiler) return;
+    this.aheadTimer = setTimeout(async () => {
+      const texts = { ...this.texts };
+      const waited = this.waitedBuilds;
+      const current = () => this.waitedBuilds === waited && Object.entries(texts).every(([name, text]) => this.texts[name] === text);
+      try {
+        const compiler = await this.compiler;
+        if (!current()) return;
+        this.aheadStatus.textContent = "Compilation du programme modifié pendant que vous écrivez…";
+        const result = await compiler.build(this.program, texts, () => {}, false, true);
+        if (current()) {
+          this.aheadStatus.textContent = result.ok
+            ? "Programme modifié compilé : « Lancer » le lance aussitôt."
+            : "Le programme modifié ne compile pas : « Lancer » dira pourquoi.";
+        }
+      } catch {
+        // A newer text, or no compiler: nothing is said of this build.
+        if (current()) this.aheadStatus.textContent = "";
+      }
+    }, AHEAD_DELAY);
   }
 
   // The question that "Revenir à l'original" asks first, a modal dialog.
@@ -430,6 +476,9 @@ export class Modifier {
   // focus); rejects when the compiler cannot be had. progress(text) is told
   // each stage.
   async build(progress, { steps = false } = {}) {
+    clearTimeout(this.aheadTimer);
+    this.aheadStatus.textContent = "";
+    this.waitedBuilds += 1;
     return buildProgram(this, { ...this.texts }, progress, {
       steps,
       compiling: "Compilation du programme modifié…",

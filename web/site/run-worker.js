@@ -14,6 +14,7 @@
 // where outcome is the run's, as ProgramRun gives it (endings.js), and a
 // failure is an error of the page's own code.
 
+import { joined } from "../bytes.mjs";
 import { ProgramRun, TerminalInput } from "./runner.js";
 
 let input = null;
@@ -28,12 +29,7 @@ let lastSent = 0;
 function send() {
   for (const [stream, chunks] of Object.entries(held)) {
     if (chunks.length === 0) continue;
-    const bytes = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
-    let offset = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, offset);
-      offset += chunk.length;
-    }
+    const bytes = joined(chunks);
     chunks.length = 0;
     self.postMessage({ [stream]: bytes }, [bytes.buffer]);
   }

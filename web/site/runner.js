@@ -14,6 +14,7 @@
 // on" (steps.js).
 
 import { ConsoleStdout, Fd, File, PreopenDirectory, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import { fromBase64 } from "../bytes.mjs";
 import { Suspendable } from "../host-protocol.mjs";
 import { utcOffset } from "../local-time.mjs";
 import { TRAP_STATUS, trapOf } from "./endings.js";
@@ -87,10 +88,7 @@ export class TerminalInput extends Fd {
 
 // A program as its script hands it over, its bytes in base64, compiled.
 export function compileProgram(base64) {
-  const characters = atob(base64);
-  const bytes = new Uint8Array(characters.length);
-  for (let i = 0; i < characters.length; i++) bytes[i] = characters.charCodeAt(i);
-  return WebAssembly.compile(bytes);
+  return WebAssembly.compile(fromBase64(base64));
 }
 
 // One run of a program. module is a compiled WebAssembly.Module; args the

@@ -53,6 +53,8 @@
 // function of its arguments, with nothing of Node in it, so that a page can
 // run it as well as the build.
 
+import { LexError, tokens } from "../toolchain/cxx-lexer.mjs";
+
 const RUNTIME = "exercices_steps";
 const FRAME = "exercices_steps_frame";
 const RECORDS = "exercices_steps_records";
@@ -123,9 +125,9 @@ function inFile(node) {
   return location.offset !== undefined && !location.includedFrom && !node.isImplicit;
 }
 
-// The UTF-8 bytes of a source, its lines, and its tokens by byte offset:
-// enough of C++'s lexical rules to skip comments and literals, in which
-// brackets and semicolons are not the program's.
+// The UTF-8 bytes of a source, its lines, and its tokens by byte offset,
+// comments left out (web/toolchain/cxx-lexer.mjs): brackets and semicolons
+// in comments and literals are not the program's.
 class Source {
   constructor(path, text) {
     this.path = path;
@@ -134,90 +136,16 @@ class Source {
     for (let i = 0; i < this.bytes.length; i++) {
       if (this.bytes[i] === 0x0a) this.lineStarts.push(i + 1);
     }
-    this.starts = [];
-    this.ends = [];
-    this.spellings = [];
-    this.tokenize();
-  }
-
-  tokenize() {
-    const bytes = this.bytes;
-    const n = bytes.length;
-    const at = (i) => (i < n ? String.fromCharCode(bytes[i]) : "");
-    const word = (i) => i < n && (/[A-Za-z0-9_$]/.test(at(i)) || bytes[i] >= 0x80);
-    let i = 0;
-    while (i < n) {
-      const c = at(i);
-      const start = i;
-      if (/\s/.test(c)) {
-        i++;
-        continue;
-      }
-      if (c === "/" && at(i + 1) === "/") {
-        while (i < n && at(i) !== "\n") i++;
-        continue;
-      }
-      if (c === "/" && at(i + 1) === "*") {
-        const end = this.indexOf("*/", i + 2);
-        i = end < 0 ? n : end + 2;
-        continue;
-      }
-      if (/[0-9]/.test(c) || (c === "." && /[0-9]/.test(at(i + 1)))) {
-        // A preprocessing number: digit separators and exponent signs included.
-        i++;
-        for (;;) {
-          if (/[eEpP]/.test(at(i)) && /[+-]/.test(at(i + 1))) i += 2;
-          else if (at(i) === "'" && word(i + 1)) i += 2;
-          else if (word(i) || at(i) === ".") i++;
-          else break;
-        }
-      } else if (word(i)) {
-        while (word(i)) i++;
-        const prefix = this.text(start, i);
-        if ((at(i) === '"' || at(i) === "'") && /^(u8|u|U|L)?R?$/.test(prefix)) {
-          i = prefix.endsWith("R") && at(i) === '"' ? this.rawString(i) : this.quoted(i);
-        }
-      } else if (c === '"' || c === "'") {
-        i = this.quoted(i);
-      } else {
-        i++;
-      }
-      this.starts.push(start);
-      this.ends.push(i);
-      this.spellings.push(this.text(start, i));
+    let found;
+    try {
+      found = tokens(this.bytes).filter(({ kind }) => kind !== "comment");
+    } catch (error) {
+      if (!(error instanceof LexError)) throw error;
+      throw new InstrumentError(`${this.where(error.offset)}: ${error.message}`);
     }
-  }
-
-  // The end of a string or character literal that opens at i. One that is
-  // not closed on its line (an apostrophe in text that #if 0 leaves out) ends
-  // there, as clang's lexer ends it.
-  quoted(i) {
-    const quote = this.bytes[i];
-    for (i++; i < this.bytes.length && this.bytes[i] !== 0x0a; i++) {
-      if (this.bytes[i] === 0x5c) i++;
-      else if (this.bytes[i] === quote) return i + 1;
-    }
-    return i;
-  }
-
-  // The end of a raw string R"delimiter(...)delimiter" whose quote is at i.
-  rawString(i) {
-    const open = this.indexOf("(", i);
-    const delimiter = ")" + this.text(i + 1, open) + '"';
-    const end = open < 0 ? -1 : this.indexOf(delimiter, open + 1);
-    if (end < 0) throw new InstrumentError(`${this.where(i)}: a raw string is not closed`);
-    return end + delimiter.length;
-  }
-
-  indexOf(ascii, from) {
-    const pattern = [...ascii].map((c) => c.charCodeAt(0));
-    outer: for (let i = from; i + pattern.length <= this.bytes.length; i++) {
-      for (let j = 0; j < pattern.length; j++) {
-        if (this.bytes[i + j] !== pattern[j]) continue outer;
-      }
-      return i;
-    }
-    return -1;
+    this.starts = found.map(({ start }) => start);
+    this.ends = found.map(({ end }) => end);
+    this.spellings = found.map(({ start, end }) => this.text(start, end));
   }
 
   text(start, end) {

@@ -14,14 +14,14 @@ import { fileURLToPath } from "node:url";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
-import { Builder } from "../site/compile.js";
+import { Builder, Cancelled } from "../site/compile.js";
 import { pictureOf } from "../site/pictures/index.js";
 import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const wasmBuild = path.join(root, "build/wasm");
-const { build, files, objects } = compilerPartFiles(wasmBuild);
-const builder = new Builder({ runClang, binaryen }, { build, files, objects });
+const { build, files, objects, reads } = compilerPartFiles(wasmBuild);
+const builder = new Builder({ runClang, binaryen }, { build, files, objects, reads });
 // What the page gives as the program's own files: its sources, as the page
 // lists them (programs.json).
 const programs = JSON.parse(fs.readFileSync(path.join(wasmBuild, "programs.json"), "utf8"));
@@ -70,7 +70,7 @@ test("a header changed twice is compiled each time", async () => {
   };
   const first = await builder.build(program.name, withLength(3));
   const second = await builder.build(program.name, withLength(1));
-  const fresh = await new Builder({ runClang, binaryen }, { build, files, objects }).build(program.name, withLength(1));
+  const fresh = await new Builder({ runClang, binaryen }, { build, files, objects, reads }).build(program.name, withLength(1));
   for (const result of [first, second, fresh]) assert.ok(result.ok, result.diagnostics);
   assert.ok(!Buffer.from(second.wasm).equals(Buffer.from(first.wasm)), "the second change made another module");
   assert.ok(Buffer.from(second.wasm).equals(Buffer.from(fresh.wasm)), "the second change's module is the one a fresh builder makes");
@@ -92,4 +92,49 @@ test("the step build of motif2 with i renamed no longer reports i, which its pic
     pictureOf("motif2").reads.map(({ name }) => name).filter((name) => !result.declared.includes(name)),
     ["i"],
   );
+});
+
+// A source of the program's directory keeps the site's object while every
+// file that its compilation read in the site's build is as it was there.
+test("a source is unchanged when the files its compilation read are", () => {
+  const edited = (file) => ({ ...files, [file]: new Uint8Array([...files[file], 0x0a]) });
+  const cases = [
+    ["nothing changed", "interclassement/fichiers.cc", files, true],
+    ["the source itself", "interclassement/fichiers.cc", edited("interclassement/fichiers.cc"), false],
+    ["a header of its directory it read", "interclassement/fichiers.cc", edited("interclassement/fichiers.h"), false],
+    ["a header of common/ it read", "interclassement/fichiers.cc", edited("common/latin1.h"), false],
+    ["a header it did not read", "interclassement/cle.cc", edited("common/latin1.h"), true],
+    ["the program's main source", "interclassement/cle.cc", edited("interclassement/interclassement2.cc"), true],
+  ];
+  for (const [what, source, given, expected] of cases) assert.equal(builder.unchanged(source, given), expected, what);
+  assert.equal(builder.unchanged("nulle/part.cc", files), false, "a source the site's build did not compile");
+});
+
+// The builds a page asks for while the student types and presses "Lancer".
+test("a build is kept by its text, a build made ahead is dropped for another text, and one waited for goes first", async () => {
+  const fresh = new Builder({ runClang, binaryen }, { build, files, objects, reads });
+  const file = "doublement/doublement1.cc";
+  const own = (comment) => ({ [file]: new Uint8Array([...files[file], ...new TextEncoder().encode(`// ${comment}\n`)]) });
+  const ahead = fresh.build("doublement1", own("a"), () => {}, { ahead: true });
+  const waited = fresh.build("doublement1", own("b"));
+  await assert.rejects(ahead, Cancelled);
+  const built = await waited;
+  assert.ok(built.ok, built.diagnostics);
+  const told = [];
+  const again = await fresh.build("doublement1", own("b"), (stage) => told.push(stage));
+  assert.deepEqual(told, [], "the same text again is built once");
+  assert.ok(Buffer.from(again.wasm).equals(Buffer.from(built.wasm)));
+
+  // The warming of the preparations, then a build waited for: the compiler
+  // takes the latter's compilation first.
+  const compiled = [];
+  const compile = fresh.tools.compile;
+  fresh.tools.compile = (options) => {
+    compiled.push(new TextDecoder().decode(options.files[file]).endsWith("// c\n") ? "waited" : "warm");
+    return compile(options);
+  };
+  const warming = fresh.preparations("doublement1").at(-1)();
+  assert.ok((await fresh.build("doublement1", own("c"))).ok);
+  await warming;
+  assert.deepEqual(compiled.slice(0, 2), ["waited", "warm"]);
 });

@@ -257,6 +257,31 @@ async function compileError(browser, url) {
   }
 }
 
+// A pause in typing has the changed program built while the student goes on
+// reading: the status says so, the focus stays in the editor, a keystroke
+// makes the build void, and "Lancer" runs what was built for the text.
+async function builtWhileTyping(browser, url) {
+  const file = "doublement/doublement1.cc";
+  const tab = await modify(browser, url, "doublement1");
+  const ahead = () => tab.evaluate(() => document.getElementById("build-ahead").textContent);
+  try {
+    await until(tab, () => /prêt/.test(document.getElementById("modify-status").textContent), null, "made the compiler ready", compileTimeout);
+    await replaceAll(tab, file, "I <= 10;", "I <= 12;");
+    await tab.page.click(`.editor[data-file="${file}"] .cm-content`);
+    await until(tab, () => /compilé/.test(document.getElementById("build-ahead").textContent), null, "built the change", compileTimeout);
+    assert.equal(await ahead(), "Programme modifié compilé : « Lancer » le lance aussitôt.");
+    assert.ok(await tab.evaluate(() => Boolean(document.activeElement.closest(".editor"))), "the focus stays in the editor");
+    await tab.press("End");
+    await tab.type(" ");
+    assert.equal(await ahead(), "", "a keystroke makes the build void");
+    await tab.click("Lancer");
+    await until(tab, ended, 2, "ran the change", compileTimeout);
+    assert.match(await tab.evaluate(() => window.programPage.stdout), /4096/);
+  } finally {
+    await done(tab);
+  }
+}
+
 // Times "Arrêter" in the page, from the press to the status that says the
 // run has stopped: what the browser's driver adds to deliver the click to a
 // busy page is not the page's.
@@ -637,6 +662,7 @@ export const modifierChecks = [
   ["Modifier: a compile error marked at its line, in French", compileError],
   ["Modifier: Arrêter ends endless loops, writing or not, in both modes", endlessLoops],
   ["Modifier: traps and memory exhausted end alike in both modes, in French", traps],
+  ["Modifier: the change built while the student types", builtWhileTyping],
   ["Modifier: the step mode of a changed program, with a variable added", stepsOfChange],
   ["Modifier: a stop set in the editor stops Continuer on the changed lines", editorStops],
   ["Modifier: a picture whose variable the student removed says so", removedVariable],

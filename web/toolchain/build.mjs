@@ -1,6 +1,7 @@
 // Builds the WebAssembly programs and their step modules, as the web build's
 // build.json lists them (cmake/Wasm.cmake writes it at the configure step),
-// with the steps of web/toolchain/toolchain.mjs, the ones a page runs:
+// with the steps and the build of a program of web/toolchain/toolchain.mjs,
+// the ones a page runs:
 //
 //   node web/toolchain/build.mjs BUILD
 //
@@ -9,7 +10,9 @@
 // the programs' own sources, and steps.json, the site table
 // (web/steps/instrument.mjs); dependencies.json, for each program the files
 // of the project that the compilations of its own sources read, from which
-// the site learns which shared routines a program uses; and under
+// the site learns which shared routines a program uses; reads.json, for
+// each source compiled, the files of the project that its compilation read,
+// from which a page tells an unchanged source (web/site/compile.js); and under
 // toolchain/, the objects, the syntax trees and what was last built from
 // what.
 //
@@ -37,8 +40,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
-import { instrument } from "../steps/instrument.mjs";
-import { standardHeader, standardHeaders } from "./toolchain.mjs";
+import { buildFiles, instrumentedCopies, plainModule, standardHeader, standardHeaders, stepModule } from "./toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDirectory = path.resolve(process.argv[2] ?? path.join(root, "build/wasm"));
@@ -61,20 +63,9 @@ function fail(message) {
 
 // --- The files ---------------------------------------------------------------
 
-// The files that a compilation may read: every header and source of the
-// directories that the build's sources are in, by their path from the top.
-const sources = new Set([
-  ...Object.values(build.libraries).flatMap((library) => library.sources),
-  ...build.programs.flatMap((program) => program.sources),
-]);
-const projectFiles = {};
-for (const directory of new Set([...sources].map((source) => path.dirname(source)))) {
-  for (const name of fs.readdirSync(path.join(root, directory))) {
-    if (/\.(h|cc)$/.test(name)) {
-      projectFiles[`${directory}/${name}`] = new Uint8Array(fs.readFileSync(path.join(root, directory, name)));
-    }
-  }
-}
+// The files that a compilation may read, by their path from the top: those
+// that build.json lists for the programs and libraries.
+const projectFiles = Object.fromEntries(buildFiles(build).map((file) => [file, new Uint8Array(fs.readFileSync(path.join(root, file)))]));
 
 // The bytes of the files that results are made from: the project's, and the
 // build's own results (paths under the build tree, "bin/…", "toolchain/…").
@@ -202,34 +193,14 @@ function objectOf(source, flags) {
 // The files of the project that an object's compilation read.
 const readBy = (file) => cache[file].inputs.filter((input) => !input.startsWith("toolchain/") && !input.startsWith("bin/"));
 
-async function libraryObjects(name) {
-  const library = build.libraries[name];
-  if (!library) fail(`build.json names no library ${name}`);
-  return Promise.all(library.sources.map((source) => objectOf(source, library.flags)));
-}
-
-// Links a program's objects with its libraries and makes it resumable.
-async function module(output, { objects: own, archives, libraries, linkFlags, waits }) {
-  const groups = [...archives];
-  const whole = [...own];
-  for (const name of libraries) {
-    const objects = await libraryObjects(name);
-    if (build.libraries[name].link === "objects") whole.push(...objects);
-    else groups.push(objects);
-  }
+// A program linked and made resumable, the result "output".
+function linkedModule({ output, objects, archives, linkFlags, waits }) {
   // Which objects are linked whole and which as a library matters too.
-  const layout = { whole: whole.map(({ path }) => path), archives: groups.map((group) => group.map(({ path }) => path)) };
+  const layout = { whole: objects.map(({ path }) => path), archives: archives.map((group) => group.map(({ path }) => path)) };
   const inputs = [...layout.whole, ...layout.archives.flat()].map((source) => `toolchain/objects/${source}.o`);
   return result(output, { tools, linkFlags, waits, layout }, inputs, async () => ({
-    bytes: await run("module", { objects: whole, archives: groups, flags: linkFlags, waits, what: `linking ${output}` }),
+    bytes: await run("module", { objects, archives, flags: linkFlags, waits, what: `linking ${output}` }),
   }));
-}
-
-// --- The plain programs ------------------------------------------------------
-
-async function plainProgram(program) {
-  const own = await Promise.all(program.sources.map((source) => objectOf(source, program.flags)));
-  return module(program.output, { objects: own, archives: [], libraries: program.libraries, linkFlags: program.linkFlags, waits: program.waits });
 }
 
 // --- The step modules --------------------------------------------------------
@@ -262,60 +233,44 @@ async function syntaxTree(unit) {
   return JSON.parse(new TextDecoder().decode(bytes));
 }
 
-// The instrumented copies, written under steps/ when they change, and the
-// site table.
-async function instrumentAll() {
-  // The plain compilations come first: they check the sources, and tell
-  // which files each reads.
-  await Promise.all(build.instrumented.map((unit) => objectOf(unit.source, unit.flags)));
-  const units = await Promise.all(
-    build.instrumented.map(async (unit) => ({
-      path: unit.source,
-      text: new TextDecoder().decode(projectFiles[unit.source]),
-      ast: await syntaxTree(unit),
-    })),
-  );
-  const { copies, table } = instrument(units);
-  for (const copy of copies) {
-    const file = `steps/${copy.path}`;
-    const bytes = new TextEncoder().encode(copy.text);
-    const old = bytesOf(file);
-    if (!old || Buffer.compare(old, bytes) !== 0) writeResult(file, bytes);
-  }
-  const tableText = new TextEncoder().encode(`${JSON.stringify(table)}\n`);
-  const oldTable = bytesOf("steps.json");
-  if (!oldTable || Buffer.compare(oldTable, tableText) !== 0) writeResult("steps.json", tableText);
-  return new Map(copies.map((copy) => [copy.path, `steps/${copy.path}`]));
-}
-
-// The object of an instrumented copy.
+// The objects of an instrumented copy, once it is written under steps/.
 const copyObjects = new Map();
-function copyObjectOf(copies, source) {
-  const unit = build.instrumented.find((entry) => entry.source === source);
-  if (!unit || !copies.has(source)) fail(`no instrumented copy of ${source}`);
-  const copy = copies.get(source);
+function copyObjectOf(copy, flags) {
   const file = `toolchain/objects/${copy}.o`;
   return once(copyObjects, file, () =>
-    result(file, { tools, flags: unit.copyFlags }, [copy], async () => {
+    result(file, { tools, flags }, [copy], async () => {
       const files = { ...projectFiles, [copy]: bytesOf(copy) };
-      const { object, dependencies, diagnostics } = await run("compile", { source: copy, flags: unit.copyFlags, files });
+      const { object, dependencies, diagnostics } = await run("compile", { source: copy, flags, files });
       report(copy, diagnostics);
       return { bytes: object, read: dependencies };
     }).then((bytes) => ({ path: copy, bytes })),
   );
 }
 
-async function stepModule(copies, program) {
-  const { steps } = program;
-  const own = await Promise.all(steps.sources.filter((source) => program.sources.includes(source)).map((source) => copyObjectOf(copies, source)));
-  const others = await Promise.all(steps.sources.filter((source) => !program.sources.includes(source)).map((source) => copyObjectOf(copies, source)));
-  return module(steps.output, {
-    objects: own,
-    archives: others.length > 0 ? [others] : [],
-    libraries: steps.libraries,
-    linkFlags: program.linkFlags,
-    waits: steps.waits,
-  });
+// Where the steps of toolchain.mjs find what they are made from: the
+// project's files, and the results above, each made once and kept.
+const resolver = {
+  object: ({ source, flags, copyOf }) => (copyOf ? copyObjectOf(source, flags) : objectOf(source, flags)),
+  // The plain compilations come first: they check the sources, and tell
+  // which files each reads.
+  check: async (unit) => Boolean(await objectOf(unit.source, unit.flags)),
+  tree: syntaxTree,
+  text: (source) => projectFiles[source],
+  module: linkedModule,
+};
+
+// The instrumented copies of every program's step sources at once, written
+// under steps/ when they change, and the site table.
+async function instrumentAll() {
+  const { copies, table } = await instrumentedCopies(build, build.instrumented.map((unit) => unit.source), resolver);
+  for (const copy of copies) {
+    const old = bytesOf(copy.path);
+    if (!old || Buffer.compare(old, copy.bytes) !== 0) writeResult(copy.path, copy.bytes);
+  }
+  const tableText = new TextEncoder().encode(`${JSON.stringify(table)}\n`);
+  const oldTable = bytesOf("steps.json");
+  if (!oldTable || Buffer.compare(oldTable, tableText) !== 0) writeResult("steps.json", tableText);
+  return copies;
 }
 
 // --- Everything --------------------------------------------------------------
@@ -323,9 +278,9 @@ async function stepModule(copies, program) {
 const started = performance.now();
 try {
   const stepModules = instrumentAll().then((copies) =>
-    Promise.all(build.programs.filter((program) => program.steps).map((program) => stepModule(copies, program))),
+    Promise.all(build.programs.filter((program) => program.steps).map((program) => stepModule(build, program.name, copies, resolver))),
   );
-  await Promise.all([...build.programs.map(plainProgram), stepModules]);
+  await Promise.all([...build.programs.map((program) => plainModule(build, program.name, resolver)), stepModules]);
 } catch (error) {
   fail(error.message);
 } finally {
@@ -339,9 +294,16 @@ for (const program of build.programs) {
   const own = [...program.sources, ...(program.steps?.sources ?? [])];
   dependencies[program.name] = [...new Set(own.flatMap((source) => readBy(`toolchain/objects/${source}.o`)))];
 }
-const dependenciesText = `${JSON.stringify(dependencies, null, 1)}\n`;
-const dependenciesFile = path.join(buildDirectory, "dependencies.json");
-if (!fs.existsSync(dependenciesFile) || fs.readFileSync(dependenciesFile, "utf8") !== dependenciesText) {
-  fs.writeFileSync(dependenciesFile, dependenciesText);
+// Writes a file of the build tree unless it holds that text already.
+function writeIfChanged(name, text) {
+  const file = path.join(buildDirectory, name);
+  if (!fs.existsSync(file) || fs.readFileSync(file, "utf8") !== text) fs.writeFileSync(file, text);
 }
+writeIfChanged("dependencies.json", `${JSON.stringify(dependencies, null, 1)}\n`);
+// reads.json: for each source the build compiled, the files of the project
+// that its compilation read, from which a page that builds a changed
+// program tells the sources whose objects are still the site's.
+const reads = {};
+for (const [source] of objectFlags) reads[source] = readBy(`toolchain/objects/${source}.o`);
+writeIfChanged("reads.json", `${JSON.stringify(reads, null, 1)}\n`);
 console.log(`build.mjs: ${ran} step${ran === 1 ? "" : "s"} run in ${((performance.now() - started) / 1000).toFixed(1)} s`);

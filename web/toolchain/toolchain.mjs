@@ -18,6 +18,14 @@
 //
 // A step that fails throws a ToolchainError that holds the compiler's
 // diagnostics; the warnings of a step that succeeds are in its "diagnostics".
+//
+// Below the steps, the build of a whole program as build.json describes it
+// (plainModule, instrumentedCopies, stepModule), for a resolver that says
+// where each of its inputs comes from.
+
+import { joined } from "../bytes.mjs";
+import { instrument } from "../steps/instrument.mjs";
+import { LexError, tokens } from "./cxx-lexer.mjs";
 
 export class ToolchainError extends Error {
   constructor(message, diagnostics) {
@@ -28,6 +36,7 @@ export class ToolchainError extends Error {
 }
 
 const decoder = new TextDecoder();
+const encoder = new TextEncoder();
 
 // Paths relative to the top of the project, mapped to bytes, as the nested
 // directories that the compiler's file system takes.
@@ -71,36 +80,31 @@ const work = "toolchain.out";
 // with and without it (compile.js checks that a student's change keeps to
 // this).
 
-// The text with its comments and its string and character literals blanked
-// out, line ends kept; null for a raw string literal or a line continued by
-// a backslash, which this does not read.
+// The text with its comments and the inside of its string and character
+// literals blanked out, line ends kept, so that each character stays at its
+// place; null for a line continued by a backslash, which this does not read,
+// or a raw string that is not closed.
 function blanked(text) {
   if (/\\\r?\n/.test(text)) return null;
+  const bytes = encoder.encode(text);
+  const blank = (piece) => piece.replace(/[^\n]/g, " ");
   let out = "";
-  let i = 0;
-  while (i < text.length) {
-    const c = text[i];
-    const next = text[i + 1];
-    if (c === "/" && next === "/") {
-      while (i < text.length && text[i] !== "\n") i += 1;
-    } else if (c === "/" && next === "*") {
-      const end = text.indexOf("*/", i + 2);
-      const stop = end < 0 ? text.length : end + 2;
-      out += text.slice(i, stop).replace(/[^\n]/g, " ");
-      i = stop;
-    } else if (c === '"' || c === "'") {
-      if (c === '"' && /R$/.test(text.slice(Math.max(0, i - 1), i))) return null;
-      let j = i + 1;
-      while (j < text.length && text[j] !== c && text[j] !== "\n") j += text[j] === "\\" ? 2 : 1;
-      const closed = text[j] === c;
-      out += c + " ".repeat(Math.min(j, text.length) - i - 1) + (closed ? c : "");
-      i = closed ? j + 1 : j;
-    } else {
-      out += c;
-      i += 1;
-    }
+  let at = 0;
+  let found;
+  try {
+    found = tokens(bytes);
+  } catch (error) {
+    if (error instanceof LexError) return null;
+    throw error;
   }
-  return out;
+  for (const { start, end, kind } of found) {
+    if (kind !== "comment" && kind !== "literal") continue;
+    out += decoder.decode(bytes.subarray(at, start));
+    const piece = decoder.decode(bytes.subarray(start, end));
+    out += kind === "comment" ? blank(piece) : piece[0] + blank(piece.slice(1, -1)) + (piece.length > 1 ? piece.at(-1) : "");
+    at = end;
+  }
+  return out + decoder.decode(bytes.subarray(at));
 }
 
 const includeLine = /^\s*#\s*(?:include|include_next|import)\b/;
@@ -211,13 +215,7 @@ export function toolchain({ runClang, binaryen }) {
       if (typeof error?.code !== "number") throw error;
       throw new ToolchainError(`${what} failed`, diagnostics.trim());
     }
-    const output = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
-    let offset = 0;
-    for (const chunk of chunks) {
-      output.set(chunk, offset);
-      offset += chunk.length;
-    }
-    return { result, output, diagnostics: diagnostics.trim() };
+    return { result, output: joined(chunks), diagnostics: diagnostics.trim() };
   }
 
   function written(result, path, what) {
@@ -322,20 +320,19 @@ export function toolchain({ runClang, binaryen }) {
     // suspend the program in each of the imports named ("module.name", the
     // read of standard input, the step runtime's pause) and resume it
     // later, and leaves it a plain WASI command otherwise. The module is
-    // optimized first, which leaves asyncify fewer calls to wrap, then once
-    // more for size, and loses its debugging sections.
+    // then tidied (-O1), and loses its debugging sections. clang has
+    // optimized it already: more of binaryen's optimizations, before and
+    // after asyncify, take it three times as long, while a student waits,
+    // for a module a tenth smaller and a step mode no faster.
     makeResumable(bytes, imports) {
       const module = binaryen.readBinary(bytes);
       try {
         binaryen.setDebugInfo(false);
-        binaryen.setOptimizeLevel(3);
-        binaryen.setShrinkLevel(0);
-        module.optimize();
         binaryen.setPassArgument("asyncify-imports", imports.join(","));
         module.runPasses(["asyncify"]);
         binaryen.clearPassArguments();
-        binaryen.setOptimizeLevel(2);
-        binaryen.setShrinkLevel(2);
+        binaryen.setOptimizeLevel(1);
+        binaryen.setShrinkLevel(0);
         module.optimize();
         module.runPasses(["strip-debug"]);
         if (!module.validate()) throw new ToolchainError("the resumable module does not validate");
@@ -345,4 +342,137 @@ export function toolchain({ runClang, binaryen }) {
       }
     },
   };
+}
+
+// --- The build of a program ------------------------------------------------
+//
+// What the site's build (build.mjs, under Node) and a page that builds a
+// changed program (web/site/compile.js) both do, from the build's
+// description (build.json, which CMake writes): what to compile with which
+// flags, how the objects are laid out at the link, and the step mode's
+// pipeline. Where each input comes from is the caller's: a resolver, whose
+// methods may run at once (the site's build runs them in parallel, a page
+// one after the other):
+//
+//   object({ source, flags, library, copyOf, bytes }) -> { path, bytes }, or
+//       null when it does not compile (the resolver keeps what the compiler
+//       said). library: the library the source belongs to; copyOf: for an
+//       instrumented copy, the source it copies, and bytes the copy's text.
+//   check(unit) -> whether a source of the step mode (an entry of
+//       build.json's "instrumented") compiles, before it is parsed.
+//   tree(unit) -> clang's syntax tree of that source (toolchain.syntaxTree).
+//   text(source) -> the source's bytes.
+//   module({ output, objects, archives, linkFlags, waits }) -> the program
+//       linked and made resumable (toolchain.link, makeResumable), or null.
+
+// The files of the project that builds of the given programs may read: their
+// sources and the headers that they and the libraries they link list, the
+// step runtime's included. Sorted.
+export function buildFiles(description, programs = description.programs) {
+  const files = new Set();
+  const add = (entry) => {
+    for (const file of entry.files) files.add(file);
+  };
+  for (const program of programs) {
+    add(program);
+    for (const name of [...program.libraries, ...(program.steps?.libraries ?? [])]) add(libraryOf(description, name));
+  }
+  return [...files].sort();
+}
+
+export function programOf(description, name) {
+  const program = description.programs.find((entry) => entry.name === name);
+  if (!program) throw new Error(`build.json names no program ${name}`);
+  return program;
+}
+
+function libraryOf(description, name) {
+  const library = description.libraries[name];
+  if (!library) throw new Error(`build.json names no library ${name}`);
+  return library;
+}
+
+function unitOf(description, source) {
+  const unit = description.instrumented.find((entry) => entry.source === source);
+  if (!unit) throw new Error(`build.json has no instrumented entry for ${source}`);
+  return unit;
+}
+
+// The program's objects and those of its libraries, laid out for the link:
+// the program's own and the objects of object libraries linked whole, the
+// other libraries as groups from which only the objects that the program
+// needs are taken. Every object is asked for, so that the compiler says all
+// that is wrong at once; null, without a link, when one does not compile.
+async function linkedModule(description, resolver, { output, objects, archives, libraries, linkFlags, waits }) {
+  const whole = [...objects];
+  const groups = [...archives];
+  for (const name of libraries) {
+    const library = libraryOf(description, name);
+    const compiled = await Promise.all(library.sources.map((source) => resolver.object({ source, flags: library.flags, library: name })));
+    if (library.link === "objects") whole.push(...compiled);
+    else groups.push(compiled);
+  }
+  if ([...whole, ...groups.flat()].includes(null)) return null;
+  return resolver.module({ output, objects: whole, archives: groups, linkFlags, waits });
+}
+
+// A program's module (bin/NAME.wasm).
+export async function plainModule(description, name, resolver) {
+  const program = programOf(description, name);
+  const objects = await Promise.all(program.sources.map((source) => resolver.object({ source, flags: program.flags })));
+  return linkedModule(description, resolver, {
+    output: program.output,
+    objects,
+    archives: [],
+    libraries: program.libraries,
+    linkFlags: program.linkFlags,
+    waits: program.waits,
+  });
+}
+
+// The instrumented copies of sources (web/steps/instrument.mjs) and the
+// table of their sites: each source checked, parsed, then all instrumented
+// together. Resolves to { copies: [{ source, path, bytes }], table,
+// variables, trees }, path being where a copy is compiled (steps/SOURCE),
+// variables the names of the variables that the copies report, and trees
+// the sources' syntax trees by source, or to null when a source does not
+// compile.
+export async function instrumentedCopies(description, sources, resolver) {
+  const units = sources.map((source) => unitOf(description, source));
+  const checked = await Promise.all(units.map((unit) => resolver.check(unit)));
+  if (checked.includes(false)) return null;
+  const parsed = await Promise.all(
+    units.map(async (unit) => ({ path: unit.source, text: decoder.decode(await resolver.text(unit.source)), ast: await resolver.tree(unit) })),
+  );
+  const { copies, table, variables } = instrument(parsed);
+  return {
+    copies: copies.map(({ path, text }) => ({ source: path, path: `steps/${path}`, bytes: encoder.encode(text) })),
+    table,
+    variables,
+    trees: new Map(parsed.map(({ path, ast }) => [path, ast])),
+  };
+}
+
+// A program's step module (bin/NAME.steps.wasm), from the copies of its
+// step sources (instrumentedCopies): the copies of its own sources linked
+// whole, those of its directory's libraries as one group, with the
+// libraries of the step mode.
+export async function stepModule(description, name, copies, resolver) {
+  const program = programOf(description, name);
+  const { steps } = program;
+  const objectOf = (source) => {
+    const copy = copies.find((entry) => entry.source === source);
+    if (!copy) throw new Error(`no instrumented copy of ${source}`);
+    return resolver.object({ source: copy.path, flags: unitOf(description, source).copyFlags, copyOf: source, bytes: copy.bytes });
+  };
+  const own = await Promise.all(steps.sources.filter((source) => program.sources.includes(source)).map(objectOf));
+  const others = await Promise.all(steps.sources.filter((source) => !program.sources.includes(source)).map(objectOf));
+  return linkedModule(description, resolver, {
+    output: steps.output,
+    objects: own,
+    archives: others.length > 0 ? [others] : [],
+    libraries: steps.libraries,
+    linkFlags: program.linkFlags,
+    waits: steps.waits,
+  });
 }
