@@ -29,7 +29,7 @@ import { ecrireFor, pageCompiler, parseDeclarations } from "./ecrire-build.mjs";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
-const [wasmBuild = path.join(root, "build/wasm"), site = path.join(root, "build/web")] = process.argv.slice(2);
+const [wasmBuild = path.join(root, "build/wasm"), site = path.join(root, "build/web")] = process.argv.slice(2).map((directory) => path.resolve(directory));
 
 // What a page offers besides the terminal, by exercise directory: the
 // currency programs take the amount as an optional argument, the merge
@@ -379,7 +379,7 @@ await esbuild.build({
 });
 // The editor of "Modifier", loaded when the student first chooses it.
 await esbuild.build({
-  entryPoints: [path.join(web, "site/editor.js")],
+  entryPoints: [path.join(web, "site/modifier/editor.js")],
   bundle: true,
   format: "iife",
   minify: true,

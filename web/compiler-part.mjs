@@ -1,10 +1,10 @@
-// The site's compiler part, compilateur/, for "Modifier" (web/site/compiler.js
+// The site's compiler part, compilateur/, for "Modifier" (web/site/modifier/compiler.js
 // loads it and says how): the compiler's files (@yowasp/clang's WebAssembly
 // modules and the tar of its headers and libraries); the project's files
 // that a changed program may include; the objects of the libraries, as the
 // site's build compiled them (build/wasm/toolchain/objects/), and that
 // build's description of the programs (build.json), so that the page builds
-// a program as the site's build does (web/site/compile.js); all laid end
+// a program as the site's build does (web/site/modifier/compile.js); all laid end
 // to end and cut into classic scripts of base64. The precompiled headers
 // that speed up its compilations are made in the page, once the compiler
 // is loaded: they would weigh more to download than to make. compilateur.js holds their
@@ -64,7 +64,7 @@ async function bundle(entry, format) {
   return result.outputFiles[0].text;
 }
 
-// What the page's builder is given besides the compiler (web/site/compile.js):
+// What the page's builder is given besides the compiler (web/site/modifier/compile.js):
 // the site build's description, the project's files, the libraries'
 // objects, all as bytes, and the files that each compilation of the site's
 // build read (reads.json).
@@ -124,8 +124,8 @@ export async function writeCompilerPart(site, wasmBuild) {
   // (binaryen.js starts asynchronously), is bundled as a module, which has
   // no import or export left once bundled, and runs in an async function.
   const base64 = (code) => Buffer.from(code).toString("base64");
-  const compilerWorker = base64(`(async () => {\n${await bundle("compiler-worker.js", "esm")}\n})();\n`);
-  const runWorker = base64(await bundle("run-worker.js", "iife"));
+  const compilerWorker = base64(`(async () => {\n${await bundle("modifier/compiler-worker.js", "esm")}\n})();\n`);
+  const runWorker = base64(await bundle("run/run-worker.js", "iife"));
   fs.writeFileSync(
     path.join(folder, "compilateur.js"),
     `window.exercicesCompiler = ${JSON.stringify({ index, compilerWorker, runWorker, pieces: {} })};\n`,

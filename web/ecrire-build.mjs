@@ -29,7 +29,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { partOf, replaceData, skeleton } from "./site/ecriture.js";
+import { partOf, replaceData, skeleton } from "./site/ecrire/ecriture.js";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -204,7 +204,7 @@ export async function pageCompiler(wasmBuild) {
     import("@yowasp/clang"),
     import("binaryen"),
     import("./compiler-part.mjs"),
-    import("./site/compile.js"),
+    import("./site/modifier/compile.js"),
   ]);
   let builder = null;
   return async (name, changed) => {

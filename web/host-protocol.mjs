@@ -1,4 +1,4 @@
-// What a host of the WebAssembly programs (the page, web/site/runner.js, and
+// What a host of the WebAssembly programs (the page, web/site/run/runner.js, and
 // Node, web/wasi-run.mjs) and the programs agree on, besides WASI: how an
 // import suspends the program, and what the step mode's step() answers.
 //

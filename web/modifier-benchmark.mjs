@@ -17,7 +17,7 @@ import zlib from "node:zlib";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "./compiler-part.mjs";
-import { Builder } from "./site/compile.js";
+import { Builder } from "./site/modifier/compile.js";
 import { launch, serve } from "./testing/browsers.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));

@@ -12,7 +12,7 @@
 // of the last run's program and, after a run in the step mode, its steps and
 // when "Continuer" and its end came.
 
-import { latin1Text } from "./terminal.js";
+import { latin1Text } from "./run/terminal.js";
 
 const STDOUT_KEPT = 1 << 20;
 

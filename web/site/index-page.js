@@ -3,7 +3,7 @@
 // modifications", which clears every change the site's pages keep in this
 // browser once the student has confirmed it, naming the programs first.
 
-import { clearKept, keptPrograms, modifierOffered } from "./kept-changes.js";
+import { clearKept, keptPrograms, modifierOffered } from "./modifier/kept-changes.js";
 
 const element = (id) => document.getElementById(id);
 

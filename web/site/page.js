@@ -11,13 +11,13 @@
 // which hands its bytes over in window.exercicesPrograms: a page opened from
 // disk may run scripts but not fetch files.
 
-import { Ecrire } from "./ecrire.js";
+import { Ecrire } from "./ecrire/ecrire.js";
 import { exposeToTests } from "./hooks.js";
-import { LineNumbers } from "./line-numbers.js";
-import { Modifier } from "./modifier.js";
-import { compileProgram } from "./runner.js";
-import { Session } from "./session.js";
-import { StepMode } from "./steps.js";
+import { LineNumbers } from "./steps/line-numbers.js";
+import { Modifier } from "./modifier/modifier.js";
+import { compileProgram } from "./run/runner.js";
+import { Session } from "./run/session.js";
+import { StepMode } from "./steps/steps.js";
 
 const program = document.querySelector("[data-program]").dataset.program;
 const runButton = document.getElementById("run");

@@ -26,8 +26,8 @@ import path from "node:path";
 import test from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { pictureOf } from "../site/pictures/index.js";
-import { frameOf, matches } from "../site/pictures/svg.js";
+import { pictureOf } from "../site/steps/pictures/index.js";
+import { frameOf, matches } from "../site/steps/pictures/svg.js";
 import { lineOf } from "../testing/lines.mjs";
 import { parse, writtenLines } from "../testing/svg.mjs";
 

@@ -16,8 +16,8 @@ import { fileURLToPath } from "node:url";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
-import { Builder } from "../site/compile.js";
-import { explanations, parseDiagnostics, studentPlace } from "../site/diagnostics.js";
+import { Builder } from "../site/modifier/compile.js";
+import { explanations, parseDiagnostics, studentPlace } from "../site/modifier/diagnostics.js";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 // The flags of the site's build, which the page compiles with

@@ -9,8 +9,8 @@ import path from "node:path";
 import test from "node:test";
 import { fileURLToPath } from "node:url";
 import { ecrireFor, parseDeclarations } from "../ecrire-build.mjs";
-import { describeDifference, firstDifference } from "../site/differences.js";
-import { replaceData, skeleton } from "../site/ecriture.js";
+import { describeDifference, firstDifference } from "../site/ecrire/differences.js";
+import { replaceData, skeleton } from "../site/ecrire/ecriture.js";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const wasmBuild = path.join(root, "build/wasm");

@@ -3,7 +3,7 @@
 // give byte for byte the module of the site (build/wasm/bin/NAME.wasm, from
 // make web), and its step module (NAME.steps.wasm). The build runs here
 // under Node through the module that the page's compiler Worker runs
-// (web/site/compile.js), with the files and objects that the site's
+// (web/site/modifier/compile.js), with the files and objects that the site's
 // compiler part ships.
 
 import assert from "node:assert/strict";
@@ -14,8 +14,8 @@ import { fileURLToPath } from "node:url";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
-import { Builder, Cancelled } from "../site/compile.js";
-import { pictureOf } from "../site/pictures/index.js";
+import { Builder, Cancelled } from "../site/modifier/compile.js";
+import { pictureOf } from "../site/steps/pictures/index.js";
 import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");

@@ -1,4 +1,4 @@
-// Tests of the step mode's pictures (web/site/pictures/): snapshots made by
+// Tests of the step mode's pictures (web/site/steps/pictures/): snapshots made by
 // hand from the programs' sources, at the states a student steps through,
 // and what each picture draws and says of them. Every picture is parsed as
 // XML, so a text that is not escaped fails the test that draws it.
@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { describe, test } from "node:test";
-import { pictureOf } from "../site/pictures/index.js";
+import { pictureOf } from "../site/steps/pictures/index.js";
 import { snapshotOf } from "../steps/records.mjs";
 import { all, child, classes, parse, textOf, writtenLines } from "../testing/svg.mjs";
 

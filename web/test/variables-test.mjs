@@ -1,4 +1,4 @@
-// Tests of the "Variables" panel (web/site/variables.js) under Node: it fills
+// Tests of the "Variables" panel (web/site/steps/variables.js) under Node: it fills
 // a stand-in for the page's document, which keeps the elements' tags,
 // classes and texts, from snapshots shaped as web/steps/records.mjs gives
 // them.
@@ -42,7 +42,7 @@ class Element {
   }
 }
 globalThis.document = { createElement: (tag) => new Element(tag) };
-const { showVariables } = await import("../site/variables.js");
+const { showVariables } = await import("../site/steps/variables.js");
 
 const changed = " (vient de changer)";
 

@@ -1,4 +1,4 @@
-// Reads the markup of a picture of the step mode (web/site/pictures/) in a
+// Reads the markup of a picture of the step mode (web/site/steps/pictures/) in a
 // test: parses it, failing unless it is well formed, with every text escaped
 // and no control character, and finds elements by their classes.
 import assert from "node:assert/strict";

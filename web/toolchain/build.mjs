@@ -12,7 +12,7 @@
 // of the project that the compilations of its own sources read, from which
 // the site learns which shared routines a program uses; reads.json, for
 // each source compiled, the files of the project that its compilation read,
-// from which a page tells an unchanged source (web/site/compile.js); and under
+// from which a page tells an unchanged source (web/site/modifier/compile.js); and under
 // toolchain/, the objects, the syntax trees and what was last built from
 // what.
 //
@@ -29,7 +29,7 @@
 // The compilations are those of the native build: without a precompiled
 // header, so that a source that misses an #include fails here as it does
 // with g++, and so that the page's compilations with one
-// (web/site/compile.js) can be checked against them. A precompiled header
+// (web/site/modifier/compile.js) can be checked against them. A precompiled header
 // of the standard headers that a source includes serves only its syntax
 // tree for the instrumenter, which would take minutes and gigabytes without
 // it; the copies it guides are compiled without it.
@@ -220,7 +220,7 @@ function precompiledHeader(headers, flags) {
 
 // The syntax tree of an instrumented source, parsed with the precompiled
 // header of the standard headers it includes, as a page parses a changed
-// program (web/site/compile.js); its JSON is kept under toolchain/trees/.
+// program (web/site/modifier/compile.js); its JSON is kept under toolchain/trees/.
 async function syntaxTree(unit) {
   const file = `toolchain/trees/${unit.source}.json`;
   const found = standardHeaders(unit.source, projectFiles);

@@ -347,7 +347,7 @@ export function toolchain({ runClang, binaryen }) {
 // --- The build of a program ------------------------------------------------
 //
 // What the site's build (build.mjs, under Node) and a page that builds a
-// changed program (web/site/compile.js) both do, from the build's
+// changed program (web/site/modifier/compile.js) both do, from the build's
 // description (build.json, which CMake writes): what to compile with which
 // flags, how the objects are laid out at the link, and the step mode's
 // pipeline. Where each input comes from is the caller's: a resolver, whose

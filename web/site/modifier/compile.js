@@ -27,7 +27,7 @@
 // lacks an #include. A source compiled before from the same files is not
 // compiled again.
 
-import { InstrumentError } from "../steps/instrument.mjs";
+import { InstrumentError } from "../../steps/instrument.mjs";
 import {
   ToolchainError,
   instrumentedCopies,
@@ -39,7 +39,7 @@ import {
   standardHeaders,
   stepModule,
   toolchain,
-} from "../toolchain/toolchain.mjs";
+} from "../../toolchain/toolchain.mjs";
 
 const decoder = new TextDecoder();
 

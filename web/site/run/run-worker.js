@@ -14,7 +14,7 @@
 // where outcome is the run's, as ProgramRun gives it (endings.js), and a
 // failure is an error of the page's own code.
 
-import { joined } from "../bytes.mjs";
+import { joined } from "../../bytes.mjs";
 import { ProgramRun, TerminalInput } from "./runner.js";
 
 let input = null;

@@ -14,9 +14,9 @@
 // on" (steps.js).
 
 import { ConsoleStdout, Fd, File, PreopenDirectory, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
-import { fromBase64 } from "../bytes.mjs";
-import { Suspendable } from "../host-protocol.mjs";
-import { utcOffset } from "../local-time.mjs";
+import { fromBase64 } from "../../bytes.mjs";
+import { Suspendable } from "../../host-protocol.mjs";
+import { utcOffset } from "../../local-time.mjs";
 import { TRAP_STATUS, trapOf } from "./endings.js";
 
 // Standard input as a terminal delivers it: the typed lines in order, each

@@ -20,7 +20,7 @@ import { loadCompiler } from "./compiler.js";
 import { parseDiagnostics, studentPlace } from "./diagnostics.js";
 import { readChosenFiles, saveFiles } from "./exercise-files.js";
 import { keptKey, keptTime, modifierOffered, noteKeptTime } from "./kept-changes.js";
-import { loadScript } from "./load-script.js";
+import { loadScript } from "../load-script.js";
 
 const EDITOR_SCRIPT = "site/editeur.js";
 // The pause in typing, in milliseconds, after which the changed program is

@@ -12,8 +12,8 @@
 // from the changes of "Modifier", so that neither overwrites the other; a
 // page that finds a text kept enters "Écrire" by itself.
 
-import { loadScript } from "./load-script.js";
-import { Modifier, buildProgram, preparedCompiler } from "./modifier.js";
+import { loadScript } from "../load-script.js";
+import { Modifier, buildProgram, preparedCompiler } from "../modifier/modifier.js";
 import { Verifier } from "./verifier.js";
 
 function make(tag, attributes = {}, text = "") {

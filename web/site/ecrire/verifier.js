@@ -12,7 +12,7 @@
 
 import { describeDifference, firstDifference } from "./differences.js";
 import { replaceData } from "./ecriture.js";
-import { latin1Bytes, latin1Text } from "./terminal.js";
+import { latin1Bytes, latin1Text } from "../run/terminal.js";
 
 const LIMIT_MILLISECONDS = 1000;
 // Output kept from a case; beyond it the run is ended as runaway.

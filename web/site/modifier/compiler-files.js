@@ -18,7 +18,7 @@
 // the compiler's code takes a while to be ready (binaryen.js starts
 // asynchronously): they wait until the Worker listens (listen()).
 
-import { fromBase64 } from "../bytes.mjs";
+import { fromBase64 } from "../../bytes.mjs";
 
 let hand;
 export const files = new Promise((resolve) => (hand = resolve));

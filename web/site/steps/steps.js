@@ -18,12 +18,12 @@
 // typed and the clock's readings, so a run of millions of steps takes no more
 // memory than one of ten.
 
-import { STEP_PAUSE, STEP_REPORT } from "../host-protocol.mjs";
-import { decodeRecords, snapshotOf } from "../steps/records.mjs";
-import { loadScript } from "./load-script.js";
+import { STEP_PAUSE, STEP_REPORT } from "../../host-protocol.mjs";
+import { decodeRecords, snapshotOf } from "../../steps/records.mjs";
+import { loadScript } from "../load-script.js";
 import { pictureOf } from "./pictures/index.js";
-import { compileProgram } from "./runner.js";
-import { latin1Text } from "./terminal.js";
+import { compileProgram } from "../run/runner.js";
+import { latin1Text } from "../run/terminal.js";
 import { showVariables } from "./variables.js";
 
 // How long "Continuer" runs before it lets the page handle its events.
