@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { done, goTo, modify, replaceAll, settled, until } from "./modifier-checks.mjs";
+import { done, goTo, replaceAll, settled, until } from "./modifier-checks.mjs";
 
 const root = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
 const source = (file) => fs.readFileSync(path.join(root, file), "utf8");
@@ -43,6 +43,29 @@ async function readMe(browser, url, site) {
   assert.ok(settings.includes("modifier: true,") && shipped.includes("    modifier: true,\n") && shipped.includes("    modifier: false,\n"), "the read-me's switch is reglages.js's line");
 }
 
+// These checks compile nothing, so their pages are refused the compiler's
+// part: loading it would take most of their time, and changes nothing they
+// look at.
+async function withoutCompiler(tab) {
+  const refused = (address) => String(address).includes("/compilateur/");
+  if (tab.page.route) await tab.page.route(refused, (route) => route.abort());
+  else {
+    await tab.page.setRequestInterception(true);
+    tab.page.on("request", (request) => (refused(request.url()) ? request.abort() : request.continue()));
+  }
+}
+
+// "Modifier" chosen on a program's page, as modify() does, without the
+// compiler.
+async function modifyOnly(browser, url, program) {
+  const tab = await browser.open(`${url}/${program}.html`, { shared: true });
+  await withoutCompiler(tab);
+  await until(tab, settled, 1, "ran the program");
+  await tab.click("Modifier");
+  await until(tab, () => document.querySelector(".editor .cm-content"), null, "showed the editor");
+  return tab;
+}
+
 // Types a character into the editor of "Écrire", opening it first: a text
 // the browser keeps.
 async function write(tab) {
@@ -58,7 +81,7 @@ async function write(tab) {
 // nothing of them.
 async function switchedOff(browser, url, site) {
   const file = "doublement/doublement1.cc";
-  const tab = await modify(browser, url, "doublement1");
+  const tab = await modifyOnly(browser, url, "doublement1");
   try {
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
     await write(tab);
@@ -96,7 +119,7 @@ async function nothingRan(tab) {
 // examples again.
 async function keptAndCleared(browser, url) {
   const file = "doublement/doublement1.cc";
-  const tab = await modify(browser, url, "doublement1");
+  const tab = await modifyOnly(browser, url, "doublement1");
   try {
     await tab.evaluate(() => localStorage.clear());
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
@@ -168,7 +191,7 @@ const changedText = (file) => motifChanges.filter(([name]) => name === file).red
 // back into the editors, and refuses a file of another name, loading none.
 async function saveAndOpen(browser, url) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-classe-"));
-  const tab = await modify(browser, url, "motif2");
+  const tab = await modifyOnly(browser, url, "motif2");
   try {
     for (const [file, from, to] of motifChanges) await replaceAll(tab, file, from, to);
     const [download] = await Promise.all([tab.page.waitForEvent("download"), tab.click("Télécharger")]);
@@ -212,7 +235,7 @@ async function saveAndOpen(browser, url) {
 // under other folders) and a file chosen alone are loaded by their names.
 async function openInFirefox(browser, url) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-classe-"));
-  const tab = await modify(browser, url, "motif2");
+  const tab = await modifyOnly(browser, url, "motif2");
   try {
     const work = path.join(folder, "maison");
     fs.mkdirSync(work);
@@ -243,6 +266,7 @@ function blockLine(file) {
 async function indentation(browser, url) {
   const programs = JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8"));
   const tab = await browser.open(`${url}/index.html`);
+  await withoutCompiler(tab);
   const seen = new Set();
   try {
     for (const program of programs) {
