@@ -180,7 +180,7 @@ function modifyControl(program) {
 // the cases and the worked example's outputs on them.
 function writeControl(program) {
   return `<button id="write" type="button">Écrire</button>
-<p class="hint">« Écrire » vous donne le programme sans la partie de l'algorithme, à écrire vous-même ; « Vérifier » le lance sur les cas de l'exercice et le compare à l'exemple corrigé.</p>
+<p class="hint">« Écrire » vous donne le programme sans la partie de l'algorithme, à écrire vous-même ; « Vérifier » le lance sur les cas de l'exercice et le compare à l'exemple corrigé. « Télécharger » enregistre votre texte, « Ouvrir » le recharge.</p>
 <script type="application/json" id="ecrire-data">${JSON.stringify(ecrire.get(program.name)).replace(/</g, "\\u003c")}</script>`;
 }
 
@@ -266,7 +266,7 @@ function indexPage(programs, exercises) {
 Chaque page donne l'énoncé, fait tourner le programme dans ce navigateur, pas à pas si vous le voulez, et montre son code.
 Les programmes dont le nom finit par 1 sont ceux de la série 1 (entiers de 16 bits, affichage ligne par ligne),
 ceux qui finissent par 2 ou 3 ceux de la série 2 (entiers de 32 bits, bibliothèque standard du C ou du C++).</p>
-<p id="modify-line">« Modifier », sur chaque page, rend le programme modifiable et le compile dans ce navigateur, sans réseau ; il lui faut le dossier compilateur/ du site.</p>
+<p id="modify-line">Sur chaque page, « Modifier » rend le programme modifiable et le compile dans ce navigateur, sans réseau, et « Écrire » vous fait écrire l'algorithme de l'exercice, que « Vérifier » lance sur ses cas ; tous deux ont besoin du dossier compilateur/ du site.</p>
 </header>
 <main>
 <table>
@@ -278,7 +278,7 @@ ${rows}
 </table>
 <section class="kept" aria-labelledby="kept-title">
 <h2 id="kept-title">Vos modifications</h2>
-<p>Ce navigateur garde les programmes que vous avez modifiés, pour la prochaine visite. Sur un ordinateur partagé, effacez-les en partant.</p>
+<p>Ce navigateur garde les programmes que vous avez modifiés et ce que vous avez écrit dans « Écrire », pour la prochaine visite. Sur un ordinateur partagé, effacez-les en partant.</p>
 <button id="clear-kept" type="button">Effacer mes modifications</button>
 <div id="clear-confirmation" role="group" aria-labelledby="clear-question" hidden>
 <p id="clear-question"></p>

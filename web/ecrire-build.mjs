@@ -168,6 +168,12 @@ export async function ecrireFor(program, declarations, wasmBuild, compile) {
     throw new Error(`${where}, "## Écrire ${file}": ${e.message}`);
   }
   if (part.data && !program.sources.includes(part.data.file)) throw new Error(`${where}: the data's file ${part.data.file} is not one of ${program.name}'s`);
+  // The student's program gets a case's data where the skeleton has the
+  // initialisation: one inside the part to write would fail every such case.
+  const hasData = (text) => replaceData(text, part.data.lines, part.data.lines) !== null;
+  if (part.data?.file === file && hasData(source(file)) && !hasData(made)) {
+    throw new Error(`${where}, "## Écrire ${file}": the lines of the block données are in the part to write, where no case can replace them`);
+  }
   if (declarations.cases.length === 0) throw new Error(`${where}: no case to check ${program.name} on ("## Cas")`);
   const expected = [];
   for (const [index, testCase] of declarations.cases.entries()) {

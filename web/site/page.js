@@ -4,8 +4,9 @@
 // statement by statement instead (steps.js). Both kinds of run go through
 // the page's one session (session.js). Once "Modifier" has changed the
 // exercise's sources (modifier.js), both run the changed program, compiled
-// in the page. A page that opens with a kept change runs
-// nothing until the student asks.
+// in the page; while "Écrire" is open, the student's program. A page that
+// opens with a kept change or written text runs nothing until the student
+// asks.
 //
 // The program comes with the page as a script of its own (bin/NAME.js),
 // which hands its bytes over in window.exercicesPrograms: a page opened from
@@ -26,7 +27,7 @@ const session = new Session(program, { leave: () => runButton.focus() });
 const modifier = new Modifier({ program, button: document.getElementById("modify"), compilationPlace: session.notice });
 exposeToTests(session, modifier);
 // "Écrire": while the student writes, both kinds of run run the student's
-// program; "Pas à pas sur ce cas" steps through it on a case of "Vérifier".
+// program; "Pas à pas sur le cas N" steps through it on a case of "Vérifier".
 let stepsCase = null;
 const ecrire = new Ecrire({
   program,
@@ -98,7 +99,8 @@ document.getElementById("controls").addEventListener("submit", (event) => {
   start();
 });
 document.getElementById("step").addEventListener("click", () => steps.enter());
-// A page that opens with a change kept in the browser, perhaps another
-// student's, runs nothing by itself: the student asks.
-if (modifier.openedWithKept) session.setState("ready", "Rien n'a été lancé : « Lancer » compile et lance le programme modifié que ce navigateur gardait.");
+// A page that opens with a change or a written text kept in the browser,
+// perhaps another student's, runs nothing by itself: the student asks.
+if (ecrire.openedWithKept) session.setState("ready", "Rien n'a été lancé : « Lancer » compile et lance le programme écrit que ce navigateur gardait.");
+else if (modifier.openedWithKept) session.setState("ready", "Rien n'a été lancé : « Lancer » compile et lance le programme modifié que ce navigateur gardait.");
 else start();

@@ -91,6 +91,11 @@ test("a case whose expected output cannot be made stops the build, saying which"
       /case 1 \(t\), doublement1: the lines of the block données are not in doublement\/doublement1.cc/,
     ],
     [{ ...declarations, parts: { "doublement/doublement1.cc": { ...declarations.parts["doublement/doublement1.cc"], first: ["PUISS = 2;"] } } }, refuse, /Écrire doublement\/doublement1.cc": the first lines/],
+    [
+      { ...declarations, parts: { "doublement/doublement1.cc": { ...declarations.parts["doublement/doublement1.cc"], data: { file: "doublement/doublement1.cc", lines: ["PUISS = PUISS + PUISS;"] } } } },
+      refuse,
+      /Écrire doublement\/doublement1.cc": the lines of the block données are in the part to write/,
+    ],
     [{ ...declarations, cases: [] }, refuse, /no case to check doublement1/],
     // A worked example that traps on the case: a module that is no program.
     [{ ...declarations, cases: [declaredCase(["PUISS = 3;"])] }, async () => new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]), /case 1 \(t\), doublement1: the worked example stopped on an error/],

@@ -25,15 +25,16 @@ const editorText = (tab, file) =>
 const cursorLine = (tab) => tab.evaluate(() => document.activeElement.querySelector(".cm-activeLine")?.textContent);
 
 // The zip handed out: its read-me, at the top of the site's folder, says
-// how to open the site, what "Modifier" needs with the folder's real size,
-// and how to switch it off with the very line that reglages.js holds.
+// how to open the site, what "Modifier" and "Écrire" need with the
+// folder's real size, and how to switch them off with the very line that
+// reglages.js holds.
 async function readMe(browser, url, site) {
   const zip = `${site}.zip`;
   const unzip = (...args) => spawnSync("unzip", args, { encoding: "utf8" });
   assert.equal(unzip("-t", "-q", zip).status, 0);
   const shipped = unzip("-p", zip, "exercices-algorithmique/LISEZMOI.txt").stdout;
   assert.equal(shipped, fs.readFileSync(path.join(site, "LISEZMOI.txt"), "utf8"), "the zip's read-me is the site's");
-  for (const said of ["index.html", "python3 -m http.server", "compilateur/", "Effacer mes modifications"]) assert.ok(shipped.includes(said), `the read-me says ${said}`);
+  for (const said of ["index.html", "python3 -m http.server", "compilateur/", "Effacer mes modifications", "« Écrire »", "« Vérifier »"]) assert.ok(shipped.includes(said), `the read-me says ${said}`);
   const size = Number(/compilateur\/ de ce site \(environ (\d+) Mo\)/.exec(shipped)?.[1]);
   const listed = unzip("-Z", "-l", zip).stdout.split("\n").filter((line) => line.includes("exercices-algorithmique/compilateur/"));
   const bytes = listed.reduce((sum, line) => sum + Number(line.trim().split(/\s+/)[3]), 0);
@@ -42,20 +43,54 @@ async function readMe(browser, url, site) {
   assert.ok(settings.includes("modifier: true,") && shipped.includes("    modifier: true,\n") && shipped.includes("    modifier: false,\n"), "the read-me's switch is reglages.js's line");
 }
 
+// These checks compile nothing, so their pages are refused the compiler's
+// part: loading it would take most of their time, and changes nothing they
+// look at.
+async function withoutCompiler(tab) {
+  const refused = (address) => String(address).includes("/compilateur/");
+  if (tab.page.route) await tab.page.route(refused, (route) => route.abort());
+  else {
+    await tab.page.setRequestInterception(true);
+    tab.page.on("request", (request) => (refused(request.url()) ? request.abort() : request.continue()));
+  }
+}
+
+// "Modifier" chosen on a program's page, as modify() does, without the
+// compiler.
+async function modifyOnly(browser, url, program) {
+  const tab = await browser.open(`${url}/${program}.html`, { shared: true });
+  await withoutCompiler(tab);
+  await until(tab, settled, 1, "ran the program");
+  await tab.click("Modifier");
+  await until(tab, () => document.querySelector(".editor .cm-content"), null, "showed the editor");
+  return tab;
+}
+
+// Types a character into the editor of "Écrire", opening it first: a text
+// the browser keeps.
+async function write(tab) {
+  await tab.click("Écrire");
+  await until(tab, () => document.querySelector("#ecrire .cm-content"), null, "showed the editor of Écrire");
+  await tab.page.click("#ecrire .cm-content");
+  await tab.type("x");
+}
+
 // reglages.js as the read-me says to switch "Modifier" off: the program
-// pages have no "Modifier" and run the worked example though a change is
-// kept, and the index page says nothing of "Modifier".
+// pages have neither "Modifier" nor "Écrire", and run the worked example
+// though a change and a written text are kept, and the index page says
+// nothing of them.
 async function switchedOff(browser, url, site) {
   const file = "doublement/doublement1.cc";
-  const tab = await modify(browser, url, "doublement1");
+  const tab = await modifyOnly(browser, url, "doublement1");
   try {
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
+    await write(tab);
     const off = fs.readFileSync(path.join(site, "reglages.js"), "utf8").replace("modifier: true,", "modifier: false,");
     await tab.page.route("**/reglages.js", (route) => route.fulfill({ body: off, contentType: "text/javascript" }));
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, settled, 1, "ran the worked example");
     assert.match(await tab.evaluate(() => window.programPage.stdout), /10 +1024\n$/, "the worked example ran");
-    assert.equal(await tab.page.getByRole("button", { name: "Modifier" }).count(), 0, "no Modifier");
+    for (const name of ["Modifier", "Écrire", "Vérifier"]) assert.equal(await tab.page.getByRole("button", { name }).count(), 0, `no ${name}`);
     assert.equal(await tab.evaluate(() => document.querySelector(".editor")), null, "no editor");
     assert.equal(await visible(tab, "kept-note"), false);
     await tab.goto(`${url}/index.html`);
@@ -68,42 +103,64 @@ async function switchedOff(browser, url, site) {
   }
 }
 
-// A change kept from a student before: the page says so and when, runs
-// nothing until asked, and offers "Revenir à l'original"; the index page's
-// "Effacer mes modifications" names it, keeps it on "Annuler", and clears
-// it on "Effacer", after which the page runs the worked example again.
+// What the page says of its run, and what ran: nothing, on a page opened
+// with a student's work kept.
+async function nothingRan(tab) {
+  const page = await tab.evaluate(() => ({ ...window.programPage, status: document.getElementById("status").textContent }));
+  assert.deepEqual([page.state, page.runs, page.stdout], ["ready", 0, ""], "nothing ran");
+  assert.match(page.status, /Rien n'a été lancé/);
+}
+
+// A change kept from a student before, and a text written in "Écrire" on
+// another page: each page says so and when, runs nothing until asked, and
+// offers to go back ("Revenir à l'original", "Recommencer"); the index
+// page's "Effacer mes modifications" names both, keeps them on "Annuler",
+// and clears them on "Effacer", after which the pages run the worked
+// examples again.
 async function keptAndCleared(browser, url) {
   const file = "doublement/doublement1.cc";
-  const tab = await modify(browser, url, "doublement1");
+  const tab = await modifyOnly(browser, url, "doublement1");
   try {
     await tab.evaluate(() => localStorage.clear());
     await replaceAll(tab, file, "I <= 10;", "I <= 11;");
+    await tab.goto(`${url}/repartition1.html`);
+    await until(tab, settled, 1, "ran repartition1");
+    await write(tab);
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, () => document.querySelector(".editor .cm-content"), null, "opened the editor");
     const today = await tab.evaluate(() => new Date().toLocaleDateString("fr-FR", { dateStyle: "long" }));
     const note = await text(tab, "kept-note");
     assert.ok(note.includes(`faite le ${today}`) && note.includes("quelqu'un d'autre"), note);
-    const page = await tab.evaluate(() => ({ ...window.programPage, status: document.getElementById("status").textContent }));
-    assert.deepEqual([page.state, page.runs, page.stdout], ["ready", 0, ""], "nothing ran");
-    assert.match(page.status, /Rien n'a été lancé/);
+    await nothingRan(tab);
     assert.match(await editorText(tab, file), /I <= 11;/);
     assert.equal(await visible(tab, "revert"), true, "Revenir à l'original is offered");
 
+    await tab.goto(`${url}/repartition1.html`);
+    await until(tab, () => document.querySelector("#ecrire .cm-content"), null, "opened Écrire");
+    const written = await text(tab, "ecrire-kept-note");
+    assert.ok(written.includes(`écrit le ${today}`) && written.includes("quelqu'un d'autre"), written);
+    await nothingRan(tab);
+    assert.equal(await visible(tab, "ecrire-kept-note"), true);
+
     await tab.goto(`${url}/index.html`);
     await tab.click("Effacer mes modifications");
-    assert.match(await text(tab, "clear-question"), /pour doublement1 \?/);
+    const question = await text(tab, "clear-question");
+    assert.ok(question.includes("les modifications de doublement1") && question.includes("le texte écrit dans « Écrire » pour repartition1"), question);
     await tab.click("Annuler");
     assert.equal(await visible(tab, "clear-confirmation"), false);
     await tab.click("Effacer mes modifications");
     await tab.click("Effacer");
-    assert.match(await text(tab, "clear-status"), /Modifications effacées \(doublement1\)/);
+    assert.match(await text(tab, "clear-status"), /^Effacé : les modifications de doublement1 et le texte écrit dans « Écrire » pour repartition1\./);
     await tab.click("Effacer mes modifications");
-    assert.match(await text(tab, "clear-status"), /ne garde aucune modification/);
+    assert.match(await text(tab, "clear-status"), /ne garde aucune modification ni aucun texte/);
 
     await tab.goto(`${url}/doublement1.html`);
     await until(tab, settled, 1, "ran the worked example");
     assert.match(await tab.evaluate(() => window.programPage.stdout), /10 +1024\n$/);
     assert.equal(await tab.evaluate(() => document.querySelector(".editor")), null, "no editor once cleared");
+    await tab.goto(`${url}/repartition1.html`);
+    await until(tab, settled, 1, "ran the worked example of repartition1");
+    assert.equal(await tab.evaluate(() => document.querySelector(".editor")), null, "no Écrire once cleared");
     assert.deepEqual(tab.problems, [], "errors in the page");
   } finally {
     await done(tab);
@@ -134,7 +191,7 @@ const changedText = (file) => motifChanges.filter(([name]) => name === file).red
 // back into the editors, and refuses a file of another name, loading none.
 async function saveAndOpen(browser, url) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-classe-"));
-  const tab = await modify(browser, url, "motif2");
+  const tab = await modifyOnly(browser, url, "motif2");
   try {
     for (const [file, from, to] of motifChanges) await replaceAll(tab, file, from, to);
     const [download] = await Promise.all([tab.page.waitForEvent("download"), tab.click("Télécharger")]);
@@ -178,7 +235,7 @@ async function saveAndOpen(browser, url) {
 // under other folders) and a file chosen alone are loaded by their names.
 async function openInFirefox(browser, url) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-classe-"));
-  const tab = await modify(browser, url, "motif2");
+  const tab = await modifyOnly(browser, url, "motif2");
   try {
     const work = path.join(folder, "maison");
     fs.mkdirSync(work);
@@ -209,6 +266,7 @@ function blockLine(file) {
 async function indentation(browser, url) {
   const programs = JSON.parse(fs.readFileSync(path.join(root, "build/wasm/programs.json"), "utf8"));
   const tab = await browser.open(`${url}/index.html`);
+  await withoutCompiler(tab);
   const seen = new Set();
   try {
     for (const program of programs) {
@@ -240,7 +298,7 @@ async function indentation(browser, url) {
 export const classroomChecks = [
   ["the zip's read-me for the teacher", readMe, ["Chromium"]],
   ["reglages.js switches Modifier off", switchedOff, ["Chromium"]],
-  ["a kept change is said and not run, and Effacer mes modifications clears it", keptAndCleared, ["Chromium", "Firefox"]],
+  ["a kept change or written text is said and not run, and Effacer mes modifications clears both", keptAndCleared, ["Chromium", "Firefox"]],
   ["Télécharger saves a zip of the changed files, Ouvrir loads it back", saveAndOpen, ["Chromium"]],
   ["Ouvrir loads a zip made elsewhere", openInFirefox, ["Firefox"]],
   ["the editor indents by four spaces and closes no brace twice", indentation, ["Chromium"]],

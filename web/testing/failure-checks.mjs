@@ -135,7 +135,7 @@ async function originalRuns(tab, runs, changed) {
 // French which part and what to do, in the status lines, at once and each
 // time it is pressed again; the change stays in the editor.
 const loadFaults = [
-  ["sans-compilateur", /^Le programme n'a pas pu être chargé : « Modifier » a besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur\/ en a été retiré\. Demandez à l'enseignant de le remettre\.$/],
+  ["sans-compilateur", /^Le programme n'a pas pu être chargé : « Modifier » et « Écrire » ont besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur\/ en a été retiré\. Demandez à l'enseignant de le remettre\.$/],
   ["morceau-404", /^Le programme n'a pas pu être chargé : le fichier compilateur\/morceau-1\.js n'a pas pu être lu \(réponse 404 du serveur\)\. Rechargez la page ; si cela recommence, demandez à l'enseignant de remettre le dossier compilateur\/ du site en entier\.$/],
   ["morceau-court", /^Le programme n'a pas pu être chargé : le fichier compilateur\/morceau-1\.js est incomplet ou abîmé\. Rechargez la page/],
   ["demarrage", /^Le programme n'a pas pu être chargé : le compilateur n'a pas pu démarrer\. Rechargez la page/],

@@ -9,10 +9,17 @@
 // (verifier.js) runs it on the cases.
 //
 // The student's text is kept in localStorage under a key of its own, apart
-// from the changes of "Modifier", so that neither overwrites the other; a
-// page that finds a text kept enters "Écrire" by itself.
+// from the changes of "Modifier", so that neither overwrites the other
+// (kept-changes.js). A page that finds a text kept enters "Écrire" by
+// itself and says since when, since on a shared machine it may be another
+// student's; the page then runs nothing until the student asks. The
+// teacher's setting that takes "Modifier" away takes "Écrire" too: both
+// need the site's compiler. "Télécharger" saves the text as its file,
+// "Ouvrir" loads that file back (exercise-files.js).
 
 import { loadScript } from "../load-script.js";
+import { readChosenFiles, saveFiles } from "../modifier/exercise-files.js";
+import { keptTime, modifierOffered, noteKeptTime, writtenKey, writtenTimeKey } from "../modifier/kept-changes.js";
 import { Modifier, buildProgram, preparedCompiler } from "../modifier/modifier.js";
 import { Verifier } from "./verifier.js";
 
@@ -31,22 +38,28 @@ function loadEditor() {
 export class Ecrire {
   // program: its name; button: "Écrire"; modifier: the page's Modifier,
   // whose "Modifier" is not offered while the student writes; stepCase(case,
-  // inputs): "Pas à pas sur ce cas".
+  // inputs): "Pas à pas sur le cas N".
   constructor({ program, button, modifier, stepCase }) {
     this.program = program;
     this.button = button;
     this.modifier = modifier;
-    this.data = JSON.parse(document.getElementById("ecrire-data").textContent);
-    const originals = document.getElementById("original-sources");
-    this.originals = originals ? JSON.parse(originals.textContent) : {};
-    this.file = this.data.file;
-    this.key = `exercices:ecriture:${program}`;
-    this.text = this.stored() ?? this.data.skeleton;
     this.active = false;
     this.editor = null;
     this.compiler = null;
     this.stopsChanged = () => {};
     this.edited = () => {};
+    this.openedWithKept = false;
+    if (!modifierOffered()) {
+      button.hidden = true;
+      button.nextElementSibling.hidden = true;
+      return;
+    }
+    this.data = JSON.parse(document.getElementById("ecrire-data").textContent);
+    const originals = document.getElementById("original-sources");
+    this.originals = originals ? JSON.parse(originals.textContent) : {};
+    this.file = this.data.file;
+    this.key = writtenKey(program);
+    this.text = this.stored() ?? this.data.skeleton;
 
     const base = this.file.split("/").pop();
     this.section = make("section", { id: "ecrire", "aria-labelledby": "ecrire-title" });
@@ -55,12 +68,17 @@ export class Ecrire {
     this.verifyButton = make("button", { type: "button" }, "Vérifier");
     const restart = make("button", { type: "button" }, "Recommencer");
     const solution = make("button", { type: "button" }, "Voir la solution");
+    const download = make("button", { type: "button" }, "Télécharger");
+    const open = make("button", { type: "button" }, "Ouvrir");
+    this.chooser = make("input", { type: "file", accept: ".cc,.h,.zip", "aria-label": `Fichier ${base} à ouvrir` });
+    this.chooser.hidden = true;
     const quit = make("button", { type: "button" }, "Quitter « Écrire »");
-    bar.append(this.verifyButton, restart, solution, quit);
+    bar.append(this.verifyButton, restart, solution, download, open, this.chooser, quit);
+    this.keptNote = make("p", { id: "ecrire-kept-note", class: "kept-note" });
+    this.keptNote.hidden = true;
     this.status = make("p", { id: "ecrire-status", role: "status" });
-    // An editor's box once its editor is made: until then the page has no
-    // editor of the exercise's files but those of "Modifier".
-    this.box = make("div", { "data-file": this.file });
+    // The editor's box is made when the student first enters "Écrire".
+    this.box = null;
     this.compilation = make("section", { id: "ecrire-compilation", "aria-labelledby": "ecrire-compilation-title", tabindex: "-1" });
     this.compilation.append(make("h3", { id: "ecrire-compilation-title" }, "Compilation"), make("ol", { class: "diagnostics" }));
     this.compilation.hidden = true;
@@ -72,9 +90,9 @@ export class Ecrire {
         { class: "hint" },
         `Écrivez la partie de ${base} qu'indique le commentaire. « Lancer » et « Pas à pas » lancent votre programme ; « Vérifier » le lance sur chacun des cas de l'exercice.`,
       ),
+      this.keptNote,
       bar,
       this.status,
-      this.box,
       this.compilation,
       results,
     );
@@ -99,9 +117,49 @@ export class Ecrire {
       this.setText(this.originals[this.file]);
       this.say("Voici l'exemple corrigé ; « Recommencer » redonne le programme à écrire.");
     });
+    download.addEventListener("click", () => {
+      const saved = saveFiles(program, { [this.file]: this.text });
+      this.say(`${saved} est enregistré dans vos téléchargements ; « Ouvrir » le recharge ici.`);
+    });
+    open.addEventListener("click", () => this.chooser.click());
+    this.chooser.addEventListener("change", () => {
+      const chosen = [...this.chooser.files];
+      this.chooser.value = "";
+      this.open(chosen);
+    });
     quit.addEventListener("click", () => this.leave());
     button.addEventListener("click", () => this.enter());
-    if (this.stored() !== null) this.enter();
+    if (this.stored() !== null) {
+      this.openedWithKept = true;
+      this.sayKept();
+      this.enter();
+    }
+  }
+
+  // The page opens with a kept text: says so, since when, and that nothing
+  // has run.
+  sayKept() {
+    const time = keptTime(this.program, writtenTimeKey);
+    const when = time ? `écrit le ${time.toLocaleString("fr-FR", { dateStyle: "long", timeStyle: "short" })}` : "écrit à une date inconnue";
+    this.keptNote.textContent =
+      `Ce navigateur gardait un texte de ce programme, ${when}, peut-être par quelqu'un d'autre sur cet ordinateur. ` +
+      "Rien n'a été lancé : « Lancer » ou « Vérifier » le compile et le lance, « Recommencer » redonne le programme à écrire.";
+    this.keptNote.hidden = false;
+  }
+
+  // Loads a chosen file (or a zip holding it) in place of the text, as one
+  // change that undo takes back; a file of another name loads nothing, and
+  // the status says why.
+  async open(chosen) {
+    let texts;
+    try {
+      texts = await readChosenFiles(chosen, [this.file]);
+    } catch (e) {
+      this.say(e.message);
+      return;
+    }
+    this.setText(texts[this.file]);
+    this.say(`Ouvert : ${this.file.split("/").pop()}.`);
   }
 
   stored() {
@@ -114,12 +172,15 @@ export class Ecrire {
   }
 
   keep() {
+    const written = this.text !== this.data.skeleton;
     try {
-      if (this.text === this.data.skeleton) localStorage.removeItem(this.key);
-      else localStorage.setItem(this.key, this.text);
+      if (written) localStorage.setItem(this.key, this.text);
+      else localStorage.removeItem(this.key);
     } catch {
       // A browser that keeps nothing still lets the student write.
     }
+    noteKeptTime(this.program, written, writtenTimeKey);
+    if (!written) this.keptNote.hidden = true;
   }
 
   setText(text) {
@@ -146,6 +207,8 @@ export class Ecrire {
     this.modifier.button.disabled = true;
     this.section.hidden = false;
     if (!this.editor) {
+      this.box ??= make("div", { class: "editor", "data-file": this.file });
+      this.status.after(this.box);
       this.say("Chargement de l'éditeur…");
       let editors;
       try {
@@ -154,7 +217,6 @@ export class Ecrire {
         this.say(e.message);
         return;
       }
-      this.box.classList.add("editor");
       this.editor = editors.createEditor(this.box, {
         text: this.text,
         label: `Code source de ${this.file}, à écrire`,

@@ -84,8 +84,8 @@ function numbered(text, difference) {
 export class Verifier {
   // data: the page's #ecrire-data; region: where the table goes;
   // build(files, progress): the student's program built (Ecrire.build);
-  // say(text): the status of "Écrire"; stepCase(case): "Pas à pas sur ce
-  // cas".
+  // say(text): the status of "Écrire"; stepCase(case, files, inputs): "Pas
+  // à pas sur le cas N".
   constructor({ program, data, region, build, say, stepCase }) {
     Object.assign(this, { program, data, region, build, say, stepCase });
     this.busy = false;
@@ -185,12 +185,16 @@ export class Verifier {
     for (const title of ["Cas", "Données", "Résultat"]) head.append(make("th", { scope: "col" }, title));
     table.append(make("thead"), make("tbody"));
     table.tHead.append(head);
-    const summary = make("p", { class: "verification-summary", role: "status" });
-    this.region.replaceChildren(summary, table);
+    // The heading takes the focus once every case has run, the summary
+    // under it; the status of "Écrire" says how far it is.
+    const heading = make("h3", { id: "verification-title", tabindex: "-1" }, "Vérification");
+    const summary = make("p", { class: "verification-summary" });
+    this.region.replaceChildren(heading, summary, table);
     const builds = new Map();
     let right = 0;
     for (const [index, testCase] of cases.entries()) {
       summary.textContent = `Cas ${index + 1} sur ${cases.length}…`;
+      this.say(summary.textContent);
       const row = make("tr", { "data-case": String(index + 1) });
       row.append(make("th", { scope: "row" }, `${index + 1}. ${testCase.title}`));
       row.append(make("td"));
@@ -209,6 +213,7 @@ export class Verifier {
       if (!built) {
         summary.textContent = "Votre programme ne compile pas : voyez « Compilation ».";
         table.remove();
+        heading.remove();
         return;
       }
       const obtained = await this.runCase(built, testCase);
@@ -233,12 +238,12 @@ export class Verifier {
         }
         result.append(details);
       }
-      const step = make("button", { type: "button" }, "Pas à pas sur ce cas");
-      step.setAttribute("aria-label", `Pas à pas sur le cas ${index + 1}`);
+      const step = make("button", { type: "button" }, `Pas à pas sur le cas ${index + 1}`);
       step.addEventListener("click", () => this.stepCase(testCase, caseFiles, this.inputs(testCase)));
       result.append(step);
     }
     summary.textContent = right === cases.length ? `Tous les cas sont justes (${right} sur ${cases.length}).` : `${right} cas juste${right > 1 ? "s" : ""} sur ${cases.length}.`;
     this.say(summary.textContent);
+    heading.focus();
   }
 }

@@ -12,7 +12,7 @@ const reload = "Rechargez la page ; si cela recommence, demandez à l'enseignant
 
 // The site has no compilateur/ folder.
 export const folderMissing = () =>
-  "« Modifier » a besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur/ en a été retiré. Demandez à l'enseignant de le remettre.";
+  "« Modifier » et « Écrire » ont besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur/ en a été retiré. Demandez à l'enseignant de le remettre.";
 
 // A file of compilateur/ that could not be read: status is the server's
 // answer (404…), or null when there was none.
