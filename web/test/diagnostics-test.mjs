@@ -18,6 +18,7 @@ import binaryen from "binaryen";
 import { compilerPartFiles } from "../compiler-part.mjs";
 import { Builder } from "../site/modifier/compile.js";
 import { explanations, parseDiagnostics, studentPlace } from "../site/modifier/diagnostics.js";
+import { tree } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 // The flags of the site's build, which the page compiles with
@@ -66,18 +67,6 @@ const mistakes = [
 ];
 
 const text = (string) => new TextEncoder().encode(string);
-
-// The files as the compiler's file system takes them, folders nested.
-function tree(files) {
-  const top = {};
-  for (const [name, bytes] of Object.entries(files)) {
-    const parts = name.split("/");
-    let folder = top;
-    for (const part of parts.slice(0, -1)) folder = folder[part] ??= {};
-    folder[parts.at(-1)] = bytes;
-  }
-  return top;
-}
 
 // What the compiler says about one file, an error or a warning; it stops at
 // the first file that does not compile, so each mistake is compiled on its

@@ -40,7 +40,7 @@ const encoder = new TextEncoder();
 
 // Paths relative to the top of the project, mapped to bytes, as the nested
 // directories that the compiler's file system takes.
-function tree(files) {
+export function tree(files) {
   const root = {};
   for (const [path, bytes] of Object.entries(files)) {
     const parts = path.split("/");

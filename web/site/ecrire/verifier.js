@@ -13,6 +13,7 @@
 import { describeDifference, firstDifference } from "./differences.js";
 import { replaceData } from "./ecriture.js";
 import { latin1Bytes, latin1Text } from "../run/terminal.js";
+import { joined } from "../../bytes.mjs";
 
 const LIMIT_MILLISECONDS = 1000;
 // Output kept from a case; beyond it the run is ended as runaway.
@@ -32,16 +33,6 @@ export function caseClock(clock) {
   if (!clock) return [];
   const milliseconds = clock.seconds !== undefined ? clock.seconds * 1000 : new Date(...clock.local.map((n, i) => (i === 1 ? n - 1 : n))).getTime();
   return Array(16).fill(milliseconds);
-}
-
-function joined(chunks) {
-  const bytes = new Uint8Array(chunks.reduce((length, chunk) => length + chunk.length, 0));
-  let offset = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, offset);
-    offset += chunk.length;
-  }
-  return bytes;
 }
 
 // What a case gives the program, as the table says it.
