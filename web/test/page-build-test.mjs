@@ -110,6 +110,45 @@ test("a source is unchanged when the files its compilation read are", () => {
   assert.equal(builder.unchanged("nulle/part.cc", files), false, "a source the site's build did not compile");
 });
 
+// A source that the student changed is compiled with the flags that keep a
+// loop with no effect as written (which changes its object), and with the
+// precompiled header that the site's flags made: clang takes that header,
+// and gives the object it gives without it. A change that uses what it does
+// not include still fails.
+test("a changed source is compiled to keep a loop with no effect, with the site's precompiled header, and still needs its #include", async () => {
+  const fresh = new Builder({ runClang, binaryen }, { build, files, objects, reads });
+  const file = "doublement/doublement1.cc";
+  const program = programs.find(({ name }) => name === "doublement1");
+  const flags = build.programs.find(({ name }) => name === "doublement1").flags;
+  const changed = (from, to) => {
+    const text = new TextDecoder().decode(files[file]);
+    assert.ok(text.includes(from), `${file} holds ${from}`);
+    return { [file]: new TextEncoder().encode(text.replace(from, to)) };
+  };
+  const compiled = [];
+  const compile = fresh.tools.compile;
+  fresh.tools.compile = async (options) => {
+    const result = await compile(options);
+    compiled.push({ options, result });
+    return result;
+  };
+  const built = await fresh.build(program.name, changed("PUISS = 1;", "PUISS = 1; I = 1; while (I <= 10) PUISS = PUISS + PUISS;"));
+  assert.ok(built.ok, built.diagnostics);
+  assert.equal(compiled.length, 1, "compiled once, the header taken");
+  const [{ options, result }] = compiled;
+  assert.ok(options.header, "with the precompiled header");
+  assert.deepEqual([...fresh.headers.keys()].map((key) => JSON.parse(key)[0]), [flags], "the header made with the site's flags");
+  assert.notDeepEqual(options.flags, flags, "compiled with flags of its own");
+  const without = await compile({ ...options, header: undefined });
+  assert.ok(Buffer.from(result.object).equals(Buffer.from(without.object)), "the same object without the header");
+  const asTheSite = await compile({ ...options, flags, header: undefined });
+  assert.ok(!Buffer.from(asTheSite.object).equals(Buffer.from(result.object)), "the site's flags make another object of the loop");
+
+  const missing = await fresh.build(program.name, changed("PUISS = 1;", "PUISS = 1; std::cout << PUISS;"));
+  assert.equal(missing.ok, false);
+  assert.match(missing.diagnostics, /doublement1\.cc:\d+:\d+: error: no (member named 'cout' in namespace 'std'|type named)/);
+});
+
 // The builds a page asks for while the student types and presses "Lancer".
 test("a build is kept by its text, a build made ahead is dropped for another text, and one waited for goes first", async () => {
   const fresh = new Builder({ runClang, binaryen }, { build, files, objects, reads });

@@ -148,6 +148,9 @@ const skeletonProgram = "monnaie2";
 // "Recommencer" gives the skeleton again, and "Ouvrir" loads the saved file
 // back.
 async function skeletonAndLoop(tab, program) {
+  // A loop with no effect, which the optimizer may take for one that ends:
+  // it runs as written, until the case's time is up.
+  const endless = "for (int k = 1; k > 0; k = k * 1) {}";
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-ecrire-"));
   const editorText = () => tab.evaluate(() => document.querySelector("#ecrire .cm-content").innerText);
   try {
@@ -162,12 +165,12 @@ async function skeletonAndLoop(tab, program) {
     const lines = skeleton.split("\n");
     const comment = lines.findIndex((line) => !original.has(line) && /^\s*\/\//.test(line));
     assert.ok(comment >= 0, "the skeleton's comment");
-    lines.splice(comment, 0, `${/^\s*/.exec(lines[comment])[0]}for (;;) {}`);
+    lines.splice(comment, 0, `${/^\s*/.exec(lines[comment])[0]}${endless}`);
     await paste(tab, lines.join("\n"));
     ({ rows } = await verify(tab));
     assert.ok(rows.length > 0 && rows.every((row) => /n'a pas fini en une seconde/.test(row.result)), JSON.stringify(rows));
     const kept = await tab.evaluate((name) => [localStorage.getItem(`exercices:ecriture:${name}`), localStorage.getItem(`exercices:modifications:${name}`)], program);
-    assert.ok(kept[0]?.includes("for (;;) {}") && kept[1] === null, "the text is kept apart from Modifier's changes");
+    assert.ok(kept[0]?.includes(endless) && kept[1] === null, "the text is kept apart from Modifier's changes");
     const [download] = await Promise.all([tab.page.waitForEvent("download"), tab.click("Télécharger")]);
     const saved = path.join(folder, download.suggestedFilename());
     assert.equal(saved, path.join(folder, path.basename(file)), "saved under the file's name");
@@ -175,11 +178,11 @@ async function skeletonAndLoop(tab, program) {
     assert.equal(fs.readFileSync(saved, "utf8"), kept[0], "the text saved");
     tab.page.once("dialog", (dialog) => dialog.accept());
     await tab.click("Recommencer");
-    assert.equal((await editorText()).includes("for (;;) {}"), false);
+    assert.equal((await editorText()).includes(endless), false);
     const [chooser] = await Promise.all([tab.page.waitForEvent("filechooser"), tab.click("Ouvrir")]);
     await chooser.setFiles(saved);
     await tab.waitFor(() => /^Ouvert/.test(document.getElementById("ecrire-status").textContent), null, 10000);
-    assert.ok((await editorText()).includes("for (;;) {}"), "the saved text loaded back");
+    assert.ok((await editorText()).includes(endless), "the saved text loaded back");
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }

@@ -334,8 +334,8 @@ async function endlessLoops(browser, url) {
     { what: "a loop that writes", text: "I++) {", replacement: "I + 1) {", writes: true },
     { what: "a loop that writes nothing", text: "PUISS = 1;", replacement: "PUISS = 1; for (volatile int k = 0; ; k = k + 1) {}", only: "plain" },
     // A loop with no effect, which the optimizer may take for one that
-    // ends: the step mode runs it statement by statement.
-    { what: "a loop with no effect", text: "PUISS = 1;", replacement: "PUISS = 1; I = 1; while (I <= 10) PUISS = PUISS + PUISS;", only: "steps" },
+    // ends: it runs as written, in both modes.
+    { what: "a loop with no effect", text: "PUISS = 1;", replacement: "PUISS = 1; I = 1; while (I <= 10) PUISS = PUISS + PUISS;" },
   ];
   try {
     for (const loop of loops) {
@@ -385,11 +385,10 @@ async function endlessLoops(browser, url) {
   }
 }
 
-// A program that traps, one that asks for memory without end, and a loop
-// with no effect that the optimizer turns into a trap: each ends with the
-// exit status of a program that aborts and a French line in the terminal
-// that names what happened, the same in both modes; the page runs the next
-// program as before.
+// A program that traps and one that asks for memory without end: each ends
+// with the exit status of a program that aborts and a French line in the
+// terminal that names what happened, the same in both modes; the page runs
+// the next program as before.
 async function traps(browser, url) {
   const file = "doublement/doublement1.cc";
   const tab = await modify(browser, url, "doublement1");
@@ -399,7 +398,6 @@ async function traps(browser, url) {
     // The volatile store keeps the optimizer from leaving the allocations
     // out.
     { what: "memory exhausted", replacement: "PUISS = 1; char* p; for (;;) *(char* volatile*)&p = new char[1 << 24];", words: /^Erreur d'exécution : mémoire épuisée/ },
-    { what: "a loop with no effect", replacement: "PUISS = 1; I = 1; while (I <= 10) PUISS = PUISS + PUISS;", words: /^Erreur d'exécution : le programme s'est interrompu lui-même/, only: "plain" },
   ];
   const ending = () =>
     tab.evaluate(() => ({
@@ -412,7 +410,6 @@ async function traps(browser, url) {
       await replaceAll(tab, file, "PUISS = 1;", c.replacement);
       const endings = [];
       for (const steps of [false, true]) {
-        if (c.only && c.only !== (steps ? "steps" : "plain")) continue;
         await startChanged(tab, steps);
         await until(tab, () => window.programPage.state === "ended", null, `ended ${c.what}`, compileTimeout);
         const shown = await ending();
@@ -422,7 +419,7 @@ async function traps(browser, url) {
         assert.match(shown.said, /erreur d'exécution, code de sortie 134/, c.what);
         endings.push(shown);
       }
-      if (endings.length === 2) assert.deepEqual(endings[1], endings[0], `${c.what}: the same ending in both modes`);
+      assert.deepEqual(endings[1], endings[0], `${c.what}: the same ending in both modes`);
       await replaceAll(tab, file, c.replacement, "PUISS = 1;");
     }
     await tab.click("Lancer");

@@ -52,6 +52,14 @@ const KEPT_BUILDS = 8;
 // has it, made to warm the compiler and keep what the step mode reuses.
 const PRIORITY = { waited: 0, ahead: 1, warm: 2 };
 
+// The flags added to the site's for a source whose compilation reads a file
+// that the student changed. The optimizer may take a loop with no effect
+// for one that ends, and remove it or turn it into a trap: compiled with
+// these, it runs as written, until "Arrêter" or a time limit ends it. A
+// source left as the site has it keeps the site's flags, and so its object;
+// the precompiled headers, made with the site's flags, serve both.
+export const CHANGED_FLAGS = ["-fno-finite-loops"];
+
 // What a build made ahead that is no longer wanted is rejected with.
 export class Cancelled extends Error {
   constructor() {
@@ -332,7 +340,8 @@ class Work {
   // its files once changed; the others' objects come from the site's build.
   // An instrumented copy is compiled with its source's precompiled header:
   // the step runtime's header, which its flags include before it, changes
-  // nothing of it.
+  // nothing of it. A source, or the source of a copy, that reads a file
+  // the student changed is compiled with CHANGED_FLAGS as well.
   async object({ source, flags, library, copyOf, bytes }) {
     if (library) {
       const shipped = this.builder.objects[source];
@@ -340,8 +349,10 @@ class Work {
       if (!(source in this.own)) throw new Error(`l'objet de ${source} manque au compilateur du site`);
     }
     const files = copyOf ? { ...this.files, [source]: bytes } : this.files;
-    const header = await this.builder.headerFor(copyOf ?? source, copyOf ? this.builder.description.instrumented.find((unit) => unit.source === copyOf).flags : flags, this.files);
-    return this.builder.serial(() => this.compile(source, flags, files, header), this);
+    const original = copyOf ?? source;
+    const header = await this.builder.headerFor(original, copyOf ? this.builder.description.instrumented.find((unit) => unit.source === copyOf).flags : flags, this.files);
+    const compiled = this.builder.unchanged(original, this.files) ? flags : [...flags, ...CHANGED_FLAGS];
+    return this.builder.serial(() => this.compile(source, compiled, files, header), this);
   }
 
   async compile(source, flags, files, header) {
