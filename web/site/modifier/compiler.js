@@ -18,7 +18,7 @@
 // the same interface as a run in the page's thread (runner.js).
 
 import { BuildFailure, buildFailed, compilerCrash, folderMissing, pieceMissing, pieceShort, pieceTimeout, workerDied, workerStart } from "./build-failures.js";
-import { fromBase64, joined } from "../../bytes.mjs";
+import { fromBase64 } from "../../bytes.mjs";
 import { loadScript } from "../load-script.js";
 
 const FOLDER = "compilateur";
