@@ -20,7 +20,7 @@
 import { loadScript } from "../load-script.js";
 import { readChosenFiles, saveFiles } from "../modifier/exercise-files.js";
 import { keptTime, modifierOffered, noteKeptTime, writtenKey, writtenTimeKey } from "../modifier/kept-changes.js";
-import { Modifier, buildProgram, preparedCompiler } from "../modifier/modifier.js";
+import { buildProgram, preparedCompiler, showDiagnostics } from "../modifier/modifier.js";
 import { Verifier } from "./verifier.js";
 
 function make(tag, attributes = {}, text = "") {
@@ -262,7 +262,7 @@ export class Ecrire {
   // The compiler's messages, listed and marked in the editor as "Modifier"
   // shows them; those of the other files have no editor to go to.
   showDiagnostics(diagnostics) {
-    Modifier.prototype.showDiagnostics.call({ compilation: this.compilation, editors: this.editor ? { [this.file]: this.editor } : {} }, diagnostics);
+    showDiagnostics(this.compilation, this.editor ? { [this.file]: this.editor } : {}, diagnostics);
   }
 
   stopsIn(file) {

@@ -115,6 +115,45 @@ export async function buildProgram(owner, files, progress, { steps = false, comp
   return { wasm: result.wasm, table: result.table, declared: result.declared, compiler };
 }
 
+// Lists the diagnostics in a Compilation region and marks them in the
+// editors (path → editor) of an editing mode, "Modifier" or "Écrire".
+export function showDiagnostics(compilation, editors, diagnostics) {
+  const list = compilation.querySelector("ol");
+  list.replaceChildren();
+  // An error in a shared file that a line of the student's caused is
+  // shown and marked at that line.
+  const placed = diagnostics.map((diagnostic) => ({ ...diagnostic, ...studentPlace(diagnostic, Object.keys(editors)) }));
+  for (const diagnostic of placed) {
+    const item = make("li", { class: `diagnostic ${diagnostic.severity}` });
+    const kind = diagnostic.severity === "error" ? "Erreur" : "Avertissement";
+    const place = diagnostic.file ? (diagnostic.line ? `${diagnostic.file}, ligne ${diagnostic.line}` : diagnostic.file) : diagnostic.linker ? "à l'édition des liens" : "sans place dans les fichiers";
+    const editor = diagnostic.file && diagnostic.line && editors[diagnostic.file];
+    if (editor) {
+      const go = make("button", { type: "button", class: "place" }, `${kind} : ${place}`);
+      go.addEventListener("click", () => editor.focusAt(diagnostic.line, diagnostic.column));
+      item.append(go);
+    } else {
+      item.append(make("span", { class: "place" }, `${kind} : ${place}`));
+    }
+    if (diagnostic.explanation) item.append(make("p", { class: "explanation" }, diagnostic.explanation));
+    item.append(make("pre", { class: "compiler-text", lang: "en" }, diagnostic.text));
+    list.append(item);
+  }
+  compilation.hidden = diagnostics.length === 0;
+  for (const [name, editor] of Object.entries(editors)) {
+    editor.mark(
+      placed
+        .filter((diagnostic) => diagnostic.file === name && diagnostic.line)
+        .map(({ line, column, severity, message, explanation }) => ({
+          line,
+          column,
+          severity,
+          message: explanation ? `${message}\n${explanation}` : message,
+        })),
+    );
+  }
+}
+
 export class Modifier {
   // program: its name; button: "Modifier"; compilationPlace: the element
   // after which the "Compilation" region goes.
@@ -502,39 +541,6 @@ export class Modifier {
   // Lists the diagnostics in the Compilation region and marks them in the
   // editors.
   showDiagnostics(diagnostics) {
-    const list = this.compilation.querySelector("ol");
-    list.replaceChildren();
-    // An error in a shared file that a line of the student's caused is
-    // shown and marked at that line.
-    const placed = diagnostics.map((diagnostic) => ({ ...diagnostic, ...studentPlace(diagnostic, Object.keys(this.editors)) }));
-    for (const diagnostic of placed) {
-      const item = make("li", { class: `diagnostic ${diagnostic.severity}` });
-      const kind = diagnostic.severity === "error" ? "Erreur" : "Avertissement";
-      const place = diagnostic.file ? (diagnostic.line ? `${diagnostic.file}, ligne ${diagnostic.line}` : diagnostic.file) : diagnostic.linker ? "à l'édition des liens" : "sans place dans les fichiers";
-      const editor = diagnostic.file && diagnostic.line && this.editors[diagnostic.file];
-      if (editor) {
-        const go = make("button", { type: "button", class: "place" }, `${kind} : ${place}`);
-        go.addEventListener("click", () => editor.focusAt(diagnostic.line, diagnostic.column));
-        item.append(go);
-      } else {
-        item.append(make("span", { class: "place" }, `${kind} : ${place}`));
-      }
-      if (diagnostic.explanation) item.append(make("p", { class: "explanation" }, diagnostic.explanation));
-      item.append(make("pre", { class: "compiler-text", lang: "en" }, diagnostic.text));
-      list.append(item);
-    }
-    this.compilation.hidden = diagnostics.length === 0;
-    for (const [name, editor] of Object.entries(this.editors)) {
-      editor.mark(
-        placed
-          .filter((diagnostic) => diagnostic.file === name && diagnostic.line)
-          .map(({ line, column, severity, message, explanation }) => ({
-            line,
-            column,
-            severity,
-            message: explanation ? `${message}\n${explanation}` : message,
-          })),
-      );
-    }
+    showDiagnostics(this.compilation, this.editors, diagnostics);
   }
 }
