@@ -8,8 +8,11 @@
 # step.cc). web/toolchain/build.mjs has web/steps/instrument.mjs write the
 # copies under steps/ in the build tree, from clang's syntax tree of each
 # source parsed with the flags it is compiled with, and the site table
-# steps.json, which says where each step's statement is in the source; the
-# sites are numbered across every program's sources at once. The copies are
+# steps.json, which says where each step's statement is in the source. Each
+# copy numbers its sites in its own file alone, the table lays the files'
+# sites end to end, and a step module asks its host where each file's begin
+# (the import exercices.first_site), so that a copy is the same whichever
+# program links it. The copies are
 # compiled with the flags of the sources they copy, with the runtime's header
 # brought in by -include, so that no line of the copy moves, and an #include
 # "..." of a copy finds what the source would beside it (-iquote). They are

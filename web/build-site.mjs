@@ -299,14 +299,17 @@ ${rows}
 const handOver = (table, name, value) => `(window.${table} ||= {})[${JSON.stringify(name)}] = ${JSON.stringify(value)};\n`;
 
 // The step table of a program: the files whose statements it steps through,
-// and for each site number where it is, [file (an index into files), line,
-// column, end line, end column]; null for the sites of other programs' files.
+// and their sites laid end to end in that order, each [file (an index into
+// files), line, column, end line, end column], as the page lays them for a
+// program it builds (web/site/modifier/compile.js); the step module asks
+// where each file's sites begin (web/steps/step.h).
 function stepTable(program, steps) {
   const files = program.stepSources;
-  const sites = steps.sites.map(([fileIndex, line, column, endLine, endColumn]) => {
-    const index = files.indexOf(steps.files[fileIndex]);
-    return index < 0 ? null : [index, line, column, endLine, endColumn];
-  });
+  const sites = files.flatMap((file, index) =>
+    steps.sites
+      .filter(([fileIndex]) => steps.files[fileIndex] === file)
+      .map(([, line, column, endLine, endColumn]) => [index, line, column, endLine, endColumn]),
+  );
   return { files, sites };
 }
 

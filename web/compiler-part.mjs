@@ -1,11 +1,12 @@
 // The site's compiler part, compilateur/, for "Modifier" (web/site/modifier/compiler.js
 // loads it and says how): the compiler's files (@yowasp/clang's WebAssembly
 // modules and the tar of its headers and libraries); the project's files
-// that a changed program may include; the objects of the libraries, as the
-// site's build compiled them (build/wasm/toolchain/objects/), and that
-// build's description of the programs (build.json), so that the page builds
-// a program as the site's build does (web/site/modifier/compile.js); all laid end
-// to end and cut into classic scripts of base64. The precompiled headers
+// that a changed program may include; the objects of the libraries and of
+// the step sources' instrumented copies, as the site's build compiled them
+// (build/wasm/toolchain/objects/), each copy's part of the site table, and
+// that build's description of the programs (build.json), so that the page
+// builds a program as the site's build does (web/site/modifier/compile.js);
+// all laid end to end and cut into classic scripts of base64. The precompiled headers
 // that speed up its compilations are made in the page, once the compiler
 // is loaded: they would weigh more to download than to make. compilateur.js holds their
 // index and the code of the compiler's Worker and of the Worker that runs a
@@ -32,15 +33,18 @@ function projectFiles(build) {
   return Object.fromEntries(files.map((file) => [file, fs.readFileSync(path.join(root, file))]));
 }
 
-// The objects of the libraries, by source path.
-function libraryObjects(build, wasmBuild) {
+// The objects of the libraries, by source path, and those of the
+// instrumented copies of the step sources, by the copy's path (steps/SOURCE).
+function builtObjects(build, wasmBuild) {
   const objects = {};
-  for (const library of Object.values(build.libraries)) {
-    for (const source of library.sources) {
-      const object = path.join(wasmBuild, "toolchain/objects", `${source}.o`);
-      if (!fs.existsSync(object)) throw new Error(`${object} is missing: build the programs first`);
-      objects[source] = fs.readFileSync(object);
-    }
+  const sources = [
+    ...Object.values(build.libraries).flatMap((library) => library.sources),
+    ...build.instrumented.map((unit) => `steps/${unit.source}`),
+  ];
+  for (const source of sources) {
+    const object = path.join(wasmBuild, "toolchain/objects", `${source}.o`);
+    if (!fs.existsSync(object)) throw new Error(`${object} is missing: build the programs first`);
+    objects[source] = fs.readFileSync(object);
   }
   return objects;
 }
@@ -65,21 +69,25 @@ async function bundle(entry, format) {
 }
 
 // What the page's builder is given besides the compiler (web/site/modifier/compile.js):
-// the site build's description, the project's files, the libraries'
-// objects, all as bytes, and the files that each compilation of the site's
-// build read (reads.json).
+// the site build's description, the project's files, the objects of the
+// libraries and of the step sources' copies, all as bytes, the files that
+// each compilation of the site's build read (reads.json), and each copy's
+// part of the site table (step-units.json).
 export function compilerPartFiles(wasmBuild) {
   const buildText = fs.readFileSync(path.join(wasmBuild, "build.json"));
   const build = JSON.parse(buildText);
   const readsText = fs.readFileSync(path.join(wasmBuild, "reads.json"));
+  const unitsText = fs.readFileSync(path.join(wasmBuild, "step-units.json"));
   const bytes = (entries) => Object.fromEntries(Object.entries(entries).map(([name, data]) => [name, new Uint8Array(data)]));
   return {
     build,
     buildText,
     reads: JSON.parse(readsText),
     readsText,
+    steps: JSON.parse(unitsText),
+    unitsText,
     files: bytes(projectFiles(build)),
-    objects: bytes(libraryObjects(build, wasmBuild)),
+    objects: bytes(builtObjects(build, wasmBuild)),
   };
 }
 
@@ -98,6 +106,7 @@ export async function writeCompilerPart(site, wasmBuild) {
     ...Object.entries(part.objects).map(([name, bytes]) => [`objects/${name}`, bytes]),
     ["build/build.json", part.buildText],
     ["build/reads.json", part.readsText],
+    ["build/step-units.json", part.unitsText],
   ];
   const size = files.reduce((sum, [, bytes]) => sum + bytes.length, 0);
   const all = Buffer.alloc(size);

@@ -25,6 +25,20 @@
 export const STEP_REPORT = 1;
 export const STEP_PAUSE = 2;
 
+// The import exercices.first_site of a step module, for a program's table
+// of sites ({ files, sites }, its files' sites laid end to end): where the
+// sites of the file whose path the program names (its bytes in memory)
+// begin in the table. A file that the table does not list begins past its
+// end, where no site has a place.
+export function firstSites(table) {
+  const first = new Map();
+  table.sites.forEach((site, index) => {
+    if (site && !first.has(table.files[site[0]])) first.set(table.files[site[0]], index);
+  });
+  const decoder = new TextDecoder();
+  return (memory, path, length) => first.get(decoder.decode(new Uint8Array(memory.buffer, path, length))) ?? table.sites.length;
+}
+
 const UNWINDING = 1;
 const REWINDING = 2;
 

@@ -14,10 +14,11 @@
 // separated by commas, the first for the program's first reading, the next
 // for the next, the last from then on.
 //
-// A step module (bin/NAME.steps.wasm, web/steps/) imports three functions
+// A step module (bin/NAME.steps.wasm, web/steps/) imports four functions
 // more: exercices.step before each statement, whose answer says what the
-// program does there, exercices.variables, which receives the variables, and
-// exercices.pause. By default every step goes on at once. EXERCICES_STEPS
+// program does there, exercices.variables, which receives the variables,
+// exercices.pause, and exercices.first_site, which places a file's sites in
+// the site table steps.json, beside the module's folder. By default every step goes on at once. EXERCICES_STEPS
 // gives another answer at every step: "report" asks for the variables, which
 // are then read and checked (web/steps/records.mjs); "pause" asks for them
 // and for a pause, which suspends the program through asyncify as the page
@@ -38,7 +39,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import { STEP_PAUSE, STEP_REPORT, Suspendable } from './host-protocol.mjs';
+import { STEP_PAUSE, STEP_REPORT, Suspendable, firstSites } from './host-protocol.mjs';
 import { utcOffset } from './local-time.mjs';
 import { decodeRecords, snapshotOf } from './steps/records.mjs';
 
@@ -101,9 +102,11 @@ function shownSites(request, table) {
 }
 const showAll = process.env.EXERCICES_STEPS_SHOW === 'all';
 // The site table of the step modules, beside the module's folder, which
-// places the snapshots shown.
-const table = process.env.EXERCICES_STEPS_SHOW ? JSON.parse(readFileSync(join(dirname(path), '..', 'steps.json'), 'utf8')) : null;
-const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW, table) : null;
+// places the steps and the snapshots shown; read by a step module only.
+let table = null;
+const siteTable = () => (table ??= JSON.parse(readFileSync(join(dirname(path), '..', 'steps.json'), 'utf8')));
+const shown = process.env.EXERCICES_STEPS_SHOW ? shownSites(process.env.EXERCICES_STEPS_SHOW, siteTable()) : null;
+let firstSite = null;
 
 const tally = { steps: 0, reports: 0, pauses: 0, shown: showAll ? [] : null };
 let showing = false;
@@ -129,6 +132,10 @@ const steps = {
             tally.files = Object.fromEntries(readdirSync('.').sort().map((name) => [name, readFileSync(name, 'latin1')]));
         }
         showing = false;
+    },
+    first_site(file, length) {
+        firstSite ??= firstSites(siteTable());
+        return firstSite(memory, file, length);
     },
     // Suspends the program, as the page does, or on the rewind that resumes
     // it, lets it go on.

@@ -1,19 +1,21 @@
 // Writes the copies of an exercise's own sources that the step mode runs, and
 // the table of their sites.
 //
+//   instrumentFile(unit) -> { path, text, sites, variables }
 //   instrument(units) -> { copies: [{ path, text }], table: { files, sites }, variables }
+//   siteTable(parts) -> { files, sites }
 //
 // Each unit is { path, text, ast }: the source's path relative to the project
 // root, its text, and clang's syntax tree of it as JSON (clang++ -Xclang
 // -ast-dump=json -fsyntax-only, with the flags the web build compiles it with).
 // In the copy, every statement of every function defined in that file is
 // preceded by a call of the step runtime (web/steps/step.h, which the build
-// brings in with -include): it names the statement's site, a number that
-// points into the site table, and carries a lambda that captures by reference
-// the variables in scope there, the parameters included, so that the runtime
-// can report them. The call is inserted on the line of its statement, and
-// nothing else is inserted with a line break, so the copy's line numbers are
-// those of the source that the page shows.
+// brings in with -include): it names the file and the statement's site, a
+// number among the file's sites, and carries a lambda that captures by
+// reference the variables in scope there, the parameters included, so that
+// the runtime can report them. The call is inserted on the line of its
+// statement, and nothing else is inserted with a line break, so the copy's
+// line numbers are those of the source that the page shows.
 //
 // Where the statements are comes from the tree; what the tree does not keep
 // comes from the text itself, split into tokens here: the parentheses of a
@@ -33,17 +35,26 @@
 //   closing brace when its last statement is not a return, so that the values
 //   left at the end of the function can be seen.
 // - The variables declared outside any function in the file are reported by
-//   an object appended after the file's last line.
+//   an object appended after the file's last line, and the file's runtime
+//   object, which names its path, is defined there too.
 //
-// The table lists the files in the order given, and one entry per site,
-// numbered from 0 across all files: [file index, line, column, end line, end
-// column, kind], lines and columns from 1 as in the source, columns counted in
-// characters, the end column that just after the site's last character. The
-// kinds are "statement", "return", "condition", "increment" and "end" (a
-// function's closing brace). variables are the names, sorted, of the
-// variables that the copies report: those in scope at one of their sites,
-// and those of their files; the declarations of the headers they include
-// are not among them.
+// A file's sites are numbered from 0 in that file alone, so that its copy
+// depends on nothing but its own source: instrumentFile gives them, each
+// [line, column, end line, end column, kind], lines and columns from 1 as in
+// the source, columns counted in characters, the end column that just after
+// the site's last character. The kinds are "statement", "return",
+// "condition", "increment" and "end" (a function's closing brace). Its
+// variables are the names, sorted, of the variables that the copy reports:
+// those in scope at one of its sites, and those of its file; the
+// declarations of the headers it includes are not among them.
+//
+// A program's table lays the tables of its files end to end, in the order
+// of its step sources: it lists the files, and one entry per site, [file
+// index, line, column, end line, end column, kind], numbered from 0 across
+// them all. The step runtime asks the host where each file's sites begin
+// (step.h), so the host finds a step's site in it by the number the step
+// gives; instrument does the same for the units given, variables being then
+// those of all of them.
 //
 // The tree gives byte offsets into the file, in UTF-8; the work is done on the
 // text's bytes and the positions converted to characters at the end. Its
@@ -58,6 +69,7 @@ import { LexError, tokens } from "../toolchain/cxx-lexer.mjs";
 const RUNTIME = "exercices_steps";
 const FRAME = "exercices_steps_frame";
 const RECORDS = "exercices_steps_records";
+const FILE = "exercices_steps_file";
 
 // The statements whose first token is their keyword; one that starts
 // elsewhere comes from a macro and is stepped whole.
@@ -81,26 +93,35 @@ const SCOPES = new Set(["NamespaceDecl", "LinkageSpecDecl"]);
 const OPENING = new Set(["(", "[", "{"]);
 const CLOSING = new Set([")", "]", "}"]);
 
+export function instrumentFile({ path, text, ast }) {
+  const instrumenter = new Instrumenter(new Source(path, text));
+  const programVariables = [];
+  walkDeclarations(ast, instrumenter, programVariables, [], null);
+  for (const [name] of programVariables) instrumenter.reported.add(name);
+  const appended = [];
+  if (instrumenter.sites.length) appended.push(`namespace { constinit ${RUNTIME}::File ${FILE}(${JSON.stringify(path)}); }`);
+  if (programVariables.length) {
+    const adds = programVariables.map(([name, qualified]) => `${RECORDS}.add("${name}", ${qualified});`).join(" ");
+    appended.push(`static ${RUNTIME}::ProgramVariables exercices_steps_program_variables(` +
+      `[](${RUNTIME}::Records& ${RECORDS}) { ${adds} });`);
+  }
+  return { path, text: instrumenter.copy(appended), sites: instrumenter.sites, variables: [...instrumenter.reported].sort() };
+}
+
+export function siteTable(parts) {
+  return {
+    files: parts.map(({ path }) => path),
+    sites: parts.flatMap(({ sites }, index) => sites.map((site) => [index, ...site])),
+  };
+}
+
 export function instrument(units) {
-  const files = [];
-  const sites = [];
-  const copies = [];
-  const reported = new Set();
-  units.forEach(({ path, text, ast }, number) => {
-    const instrumenter = new Instrumenter(new Source(path, text), number, sites, reported);
-    const programVariables = [];
-    walkDeclarations(ast, instrumenter, programVariables, [], null);
-    for (const [name] of programVariables) reported.add(name);
-    let appended = null;
-    if (programVariables.length) {
-      const adds = programVariables.map(([name, qualified]) => `${RECORDS}.add("${name}", ${qualified});`).join(" ");
-      appended = `static ${RUNTIME}::ProgramVariables exercices_steps_program_variables(` +
-        `[](${RUNTIME}::Records& ${RECORDS}) { ${adds} });`;
-    }
-    files.push(path);
-    copies.push({ path, text: instrumenter.copy(appended) });
-  });
-  return { copies, table: { files, sites }, variables: [...reported].sort() };
+  const parts = units.map(instrumentFile);
+  return {
+    copies: parts.map(({ path, text }) => ({ path, text })),
+    table: siteTable(parts),
+    variables: [...new Set(parts.flatMap(({ variables }) => variables))].sort(),
+  };
 }
 
 // A node's children, without the empty places the dump writes as {}.
@@ -203,14 +224,13 @@ export class InstrumentError extends Error {
   }
 }
 
-// Instruments one file: collects the insertions and adds its sites to the table.
+// Instruments one file: collects the insertions, its sites, and the names
+// of the variables that its steps report.
 class Instrumenter {
-  constructor(source, fileIndex, sites, reported) {
+  constructor(source) {
     this.source = source;
-    this.fileIndex = fileIndex;
-    this.sites = sites;
-    // The names of the variables that the steps report, of every unit.
-    this.reported = reported;
+    this.sites = [];
+    this.reported = new Set();
     // At one offset, the closing texts go first, innermost (the latest made)
     // first, then the opening ones in the order made.
     this.insertions = [];
@@ -226,7 +246,7 @@ class Instrumenter {
     this.insertions.push({ offset, closing: true, order: -this.insertions.length, text });
   }
 
-  copy(programVariables) {
+  copy(appended) {
     const sorted = [...this.insertions].sort((a, b) =>
       a.offset - b.offset || Number(b.closing) - Number(a.closing) || a.order - b.order);
     const bytes = this.source.bytes;
@@ -239,9 +259,9 @@ class Instrumenter {
     }
     parts.push(decoder.decode(bytes.subarray(from)));
     let result = parts.join("");
-    if (programVariables) {
+    if (appended.length) {
       if (result && !result.endsWith("\n")) result += "\n";
-      result += programVariables + "\n";
+      result += appended.map((line) => `${line}\n`).join("");
     }
     return result;
   }
@@ -282,7 +302,7 @@ class Instrumenter {
   site(kind, start, end) {
     const [line, column] = this.source.position(start);
     const [endLine, endColumn] = this.source.position(end);
-    this.sites.push([this.fileIndex, line, column, endLine, endColumn, kind]);
+    this.sites.push([line, column, endLine, endColumn, kind]);
     return this.sites.length - 1;
   }
 
@@ -304,7 +324,7 @@ class Instrumenter {
     } else {
       variables = `[](${RUNTIME}::Records&) {}`;
     }
-    return `${RUNTIME}::step(${FRAME}, ${number}, ${variables})`;
+    return `${RUNTIME}::step(${FRAME}, ${FILE}, ${number}, ${variables})`;
   }
 
   stepBefore(node, kind, scopes) {

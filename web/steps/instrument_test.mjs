@@ -21,6 +21,7 @@ import { fileURLToPath } from "node:url";
 import { ConsoleStdout, File, OpenFile, WASI } from "@bjorn3/browser_wasi_shim";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
+import { firstSites } from "../host-protocol.mjs";
 import { standardHeader, toolchain } from "../toolchain/toolchain.mjs";
 import { lineOf } from "../testing/lines.mjs";
 import { instrument } from "./instrument.mjs";
@@ -70,7 +71,7 @@ async function build() {
 
 // Runs a module: its status, output and error, and for a step module the
 // steps, each with its site and the variables that the host asked for.
-function run(wasm) {
+function run(wasm, table) {
   const decoder = new TextDecoder();
   let output = "";
   let error = "";
@@ -81,6 +82,7 @@ function run(wasm) {
     new ConsoleStdout((bytes) => { error += decoder.decode(bytes, { stream: true }); }),
   ]);
   let memory;
+  const firstSite = table ? firstSites(table) : null;
   const host = {
     step(site) {
       steps.push({ site, frames: null });
@@ -92,6 +94,7 @@ function run(wasm) {
     pause() {
       throw new Error("a pause that the host did not ask for");
     },
+    first_site: (path, length) => firstSite(memory, path, length),
   };
   const instance = new WebAssembly.Instance(new WebAssembly.Module(wasm), {
     wasi_snapshot_preview1: wasi.wasiImport,
@@ -180,7 +183,7 @@ test("the copy prints what the sample prints and takes the steps of the rules, i
   const { outcome: expected } = run(plain);
   const output = `déjà 25 10 -1 2 ${lineOf(SAMPLE, "__LINE__")}\n`;
   assert.deepEqual(expected, { status: 0, output, error: "" });
-  const { outcome, steps } = run(stepped);
+  const { outcome, steps } = run(stepped, table);
   assert.deepEqual(outcome, expected);
 
   const lines = unit.text.split("\n");
@@ -192,6 +195,35 @@ test("the copy prints what the sample prints and takes the steps of the rules, i
     EXPECTED.map(([line, text, kind]) => [lineOf(SAMPLE, line), text, kind]),
   );
   assert.deepEqual(table.files, [SAMPLE]);
+});
+
+// A file's copy depends on its own source alone: instrumented after another
+// file, the sample gives the same copy, its sites come after the other's in
+// the program's table, and linked with the other's copy it takes the same
+// steps, which the runtime finds there through the host's first_site.
+const OTHER = "web/steps/other.cc";
+const OTHER_TEXT = "int twice(int n) {\n  int result = n + n;\n  return result;\n}\n";
+
+test("a file's copy and its sites are its own, whichever files come before it in the program", async () => {
+  const { unit, table, stepped } = await built;
+  const files = { [OTHER]: new TextEncoder().encode(OTHER_TEXT) };
+  const other = { path: OTHER, text: OTHER_TEXT, ast: await tools.syntaxTree({ source: OTHER, flags: FLAGS, files }) };
+  const alone = instrument([unit]);
+  const both = instrument([other, unit]);
+  assert.equal(both.copies[1].text, alone.copies[0].text);
+  assert.deepEqual(both.table.files, [OTHER, SAMPLE]);
+  const others = both.table.sites.filter(([file]) => file === 0).length;
+  assert.deepEqual(both.table.sites.slice(0, others).map(([, line, , , , kind]) => [line, kind]), [[2, "statement"], [3, "return"]]);
+  assert.deepEqual(both.table.sites.slice(others), table.sites.map(([, ...place]) => [1, ...place]));
+
+  files[`${OTHER}.copy.cc`] = new TextEncoder().encode(both.copies[0].text);
+  files["copy.cc"] = new TextEncoder().encode(both.copies[1].text);
+  Object.assign(files, Object.fromEntries(["web/steps/step.h", "web/steps/step.cc", "web/support/host_protocol.h"].map((path) => [path, project(path)])));
+  const linked = await program([`${OTHER}.copy.cc`, "copy.cc", "web/steps/step.cc"], [...FLAGS, "-include", "web/steps/step.h"], files, [
+    "-Wl,--allow-undefined",
+  ]);
+  const places = (wasm, given) => run(wasm, given).steps.map(({ site }) => given.sites[site].slice(1));
+  assert.deepEqual(places(linked, both.table), places(stepped, table));
 });
 
 const asLatin1 = (text) => String.fromCharCode(...new TextEncoder().encode(text));
@@ -215,7 +247,7 @@ const VARIABLES = [
 test("the steps report the variables in scope, the parameters and those of the file", async () => {
   const { unit, table, variables: named, stepped } = await built;
   const lines = unit.text.split("\n");
-  const { steps: reports } = run(stepped);
+  const { steps: reports } = run(stepped, table);
   // The names the instrumenter gives are those the run reports.
   const reported = new Set(reports.flatMap(({ frames }) => frames.flatMap((frame) => frame.variables.map(({ name }) => name))));
   assert.deepEqual(named, [...reported].sort());

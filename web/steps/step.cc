@@ -11,6 +11,8 @@ namespace exercices_steps {
 extern "C" [[clang::import_module("exercices"), clang::import_name("variables")]] void exercices_steps_variables(
     const Record* records, std::uint32_t count);
 extern "C" [[clang::import_module("exercices"), clang::import_name("pause")]] void exercices_steps_pause();
+extern "C" [[clang::import_module("exercices"), clang::import_name("first_site")]] std::uint32_t exercices_steps_first_site(
+    const char* path, std::uint32_t length);
 
 namespace {
 
@@ -65,6 +67,8 @@ ProgramVariables::ProgramVariables(void (*report)(Records& records)) : report_(r
 void ProgramVariables::reportAll(Records& records) {
     for (const ProgramVariables* file = firstFile; file != nullptr; file = file->next_) file->report_(records);
 }
+
+std::uint32_t File::locate() const { return exercices_steps_first_site(path_, length_); }
 
 void answer(std::int32_t flags) {
     if ((flags & exercices_host::stepReport) != 0) report();

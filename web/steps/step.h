@@ -4,17 +4,23 @@
 //
 // Each function of the copy opens with a Frame, which joins a chain of the
 // active frames for as long as the function runs, and each statement is
-// preceded by step(frame, site, variables): site is the statement's number in
-// the site table (build/wasm/steps.json), variables a lambda that captures by
-// reference the variables in scope there and hands each one to Records::add.
-// step keeps a copy of the lambda in the frame (it holds only references, so
-// a plain copy serves) and asks the host, through the import exercices.step,
-// what to do. Most of the time the answer is 0 and the program goes on: a
-// step then costs the copy and the call. When the host asks for the
-// variables, every frame's lambda, outermost first, writes one record per
-// variable into a buffer that the host reads during the import
-// exercices.variables; an outer frame's lambda is that of the statement it is
-// executing, the call that leads to the frames above it. When the host asks
+// preceded by step(frame, file, site, variables): file is the copy's File,
+// which names its source, site the statement's number among that file's
+// sites, variables a lambda that captures by reference the variables in
+// scope there and hands each one to Records::add. step keeps a copy of the
+// lambda in the frame (it holds only references, so a plain copy serves) and
+// asks the host, through the import exercices.step, what to do, giving the
+// site's number in the program's table: the host lays the tables of the
+// program's files end to end, and tells once per file, through the import
+// exercices.first_site, where that file's sites begin there. A copy's text
+// thus depends only on its own source, and its object stays the same
+// whichever program links it and whatever the other files hold. Most of the
+// time the answer is 0 and the program goes on: a step then costs the copy,
+// an addition and the call. When the host asks for the variables, every
+// frame's lambda, outermost first, writes one record per variable into a
+// buffer that the host reads during the import exercices.variables; an
+// outer frame's lambda is that of the statement it is executing, the call
+// that leads to the frames above it. When the host asks
 // for a pause, the import exercices.pause suspends the program as a read of
 // standard input does (asyncify). The variables of the whole program, those
 // declared outside any function, are reported by one ProgramVariables object
@@ -249,9 +255,35 @@ private:
 };
 
 // What the host answers at a step: the bits of exercices_host (report the
-// variables, pause), or 0 to go on.
+// variables, pause), or 0 to go on. site: the number in the program's table.
 extern "C" [[clang::import_module("exercices"), clang::import_name("step")]] std::int32_t exercices_steps_step(
     std::uint32_t site);
+
+// One instrumented file: its source's path, as the table names it, and once
+// asked of the host, the number in the program's table of its first site.
+// Each copy defines its own, constant-initialised, after its last line.
+class File {
+public:
+    template <std::size_t N>
+    constexpr explicit File(const char (&path)[N]) : path_(path), length_(N - 1) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // The number in the program's table of the file's site numbered site.
+    std::uint32_t site(std::uint32_t site) {
+        if (first_ == unknown) first_ = locate();
+        return first_ + site;
+    }
+
+private:
+    static constexpr std::uint32_t unknown = 0xffffffff;
+
+    std::uint32_t locate() const;
+
+    const char* path_;
+    std::uint32_t length_;
+    std::uint32_t first_ = unknown;
+};
 
 // Carries out the host's answer (out of line: most steps do not need it).
 void answer(std::int32_t flags);
@@ -261,10 +293,16 @@ void answer(std::int32_t flags);
 inline bool reporting = false;
 
 template <class Variables>
-inline void step(Frame& frame, std::uint32_t site, const Variables& variables) {
+inline void step(Frame& frame, File& file, std::uint32_t site, const Variables& variables) {
     frame.reach(variables);
     if (reporting) return;
-    if (const std::int32_t flags = exercices_steps_step(site)) answer(flags);
+    if (const std::int32_t flags = exercices_steps_step(file.site(site))) answer(flags);
 }
 
 }  // namespace exercices_steps
+
+// The copy's File, which the instrumenter defines after the copy's last line,
+// where it adds no line before those of the source.
+namespace {
+extern exercices_steps::File exercices_steps_file;
+}

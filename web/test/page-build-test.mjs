@@ -20,8 +20,8 @@ import { standardHeaders } from "../toolchain/toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const wasmBuild = path.join(root, "build/wasm");
-const { build, files, objects, reads } = compilerPartFiles(wasmBuild);
-const builder = new Builder({ runClang, binaryen }, { build, files, objects, reads });
+const { build, files, objects, reads, steps } = compilerPartFiles(wasmBuild);
+const builder = new Builder({ runClang, binaryen }, { build, files, objects, reads, steps });
 // What the page gives as the program's own files: its sources, as the page
 // lists them (programs.json).
 const programs = JSON.parse(fs.readFileSync(path.join(wasmBuild, "programs.json"), "utf8"));
@@ -38,10 +38,9 @@ for (const program of programs) {
   });
 }
 
-// The step mode's copies too: the page numbers a program's steps from 0, the
-// site's build across all programs, so their modules differ; each copy that
-// the build made, compiled as the page compiles a copy, must give the
-// build's object.
+// The step mode's copies too: each copy that the build made, compiled as the
+// page compiles the copy of a changed source, with a precompiled header, must
+// give the build's object.
 test("every instrumented copy compiled as the page does is the object of the site's build", async () => {
   for (const unit of build.instrumented) {
     const copy = `steps/${unit.source}`;
@@ -52,6 +51,69 @@ test("every instrumented copy compiled as the page does is the object of the sit
     const built = fs.readFileSync(path.join(wasmBuild, "toolchain/objects", `${copy}.o`));
     assert.ok(Buffer.from(object).equals(built), `${copy}: ${object.length} bytes against ${built.length} built`);
   }
+});
+
+// The site table's parts of a program's step sources, laid end to end: the
+// table of its step module.
+const siteTable = JSON.parse(fs.readFileSync(path.join(wasmBuild, "steps.json"), "utf8"));
+const tableOf = (program) => ({
+  files: program.stepSources,
+  sites: program.stepSources.flatMap((file, index) =>
+    siteTable.sites.filter(([at]) => siteTable.files[at] === file).map(([, ...place]) => [index, ...place])),
+});
+
+// A builder whose compilations and parses are listed as "compile SOURCE" and
+// "parse SOURCE".
+function watched() {
+  const fresh = new Builder({ runClang, binaryen }, { build, files, objects, reads, steps });
+  const made = [];
+  for (const [step, word] of [["compile", "compile"], ["syntaxTree", "parse"]]) {
+    const original = fresh.tools[step];
+    fresh.tools[step] = (options) => {
+      made.push(`${word} ${options.source}`);
+      return original(options);
+    };
+  }
+  return { fresh, made };
+}
+
+const ownFiles = (program) => Object.fromEntries(program.sources.map((source) => [source, new Uint8Array(fs.readFileSync(path.join(root, source)))]));
+
+// From unchanged sources, the page takes the site's copies as they are:
+// nothing checked, parsed or compiled, and the module and table are the
+// site's.
+test("every step module built from unchanged sources is the site's, with the site's table, and nothing compiled", async () => {
+  const { fresh, made } = watched();
+  for (const program of programs) {
+    const result = await fresh.buildSteps(program.name, ownFiles(program));
+    assert.ok(result.ok, result.diagnostics);
+    const shipped = fs.readFileSync(path.join(wasmBuild, "bin", `${program.name}.steps.wasm`));
+    assert.ok(Buffer.from(result.wasm).equals(shipped), `${program.name}: ${result.wasm.length} bytes against ${shipped.length} shipped`);
+    assert.deepEqual(result.table, tableOf(program), program.name);
+  }
+  assert.deepEqual(made, []);
+});
+
+// A change to one file of motif2 makes that file's copy only, the other
+// taken from the site; a change to the other file then makes that one's,
+// the first file's copy kept from the build before. A comment added at the
+// end moves no site: the table stays the site's.
+test("after a change to one file, the step build makes that file's copy only, and keeps it for the next", async () => {
+  const program = programs.find(({ name }) => name === "motif2");
+  const { fresh, made } = watched();
+  const commented = (file) => new Uint8Array([...files[file], ...new TextEncoder().encode("// changé\n")]);
+  const first = await fresh.buildSteps(program.name, { ...ownFiles(program), "motif/motif2.cc": commented("motif/motif2.cc") });
+  assert.ok(first.ok, first.diagnostics);
+  assert.deepEqual(made.splice(0), ["compile motif/motif2.cc", "parse motif/motif2.cc", "compile steps/motif/motif2.cc"]);
+  assert.deepEqual(first.table, tableOf(program));
+  const second = await fresh.buildSteps(program.name, {
+    ...ownFiles(program),
+    "motif/motif2.cc": commented("motif/motif2.cc"),
+    "motif/recherche.cc": commented("motif/recherche.cc"),
+  });
+  assert.ok(second.ok, second.diagnostics);
+  assert.deepEqual(made, ["compile motif/recherche.cc", "parse motif/recherche.cc", "compile steps/motif/recherche.cc"]);
+  assert.deepEqual(second.table, first.table);
 });
 
 // A header of the program's directory changed, then changed again: the

@@ -7,8 +7,9 @@
 //
 // BUILD is the build tree (build/wasm). Everything is written there:
 // bin/NAME.wasm and bin/NAME.steps.wasm; steps/, the instrumented copies of
-// the programs' own sources, and steps.json, the site table
-// (web/steps/instrument.mjs); dependencies.json, for each program the files
+// the programs' own sources, steps.json, the site table
+// (web/steps/instrument.mjs), and step-units.json, each copy's part of it;
+// dependencies.json, for each program the files
 // of the project that the compilations of its own sources read, from which
 // the site learns which shared routines a program uses; reads.json, for
 // each source compiled, the files of the project that its compilation read,
@@ -40,7 +41,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
-import { buildFiles, instrumentedCopies, plainModule, standardHeader, standardHeaders, stepModule } from "./toolchain.mjs";
+import { buildFiles, instrumentedCopies, plainModule, standardHeader, standardHeaders, stepModule, stepTable } from "./toolchain.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDirectory = path.resolve(process.argv[2] ?? path.join(root, "build/wasm"));
@@ -259,17 +260,23 @@ const resolver = {
   module: linkedModule,
 };
 
-// The instrumented copies of every program's step sources at once, written
-// under steps/ when they change, and the site table.
+// Writes a result of the build unless it holds those bytes already.
+function writeChanged(file, bytes) {
+  const old = bytesOf(file);
+  if (!old || Buffer.compare(old, bytes) !== 0) writeResult(file, bytes);
+}
+
+// The instrumented copies of every program's step sources, written under
+// steps/ when they change; the site table, their tables laid end to end;
+// and each copy's own part of it, by source (step-units.json), with which
+// a page that builds a changed program takes the copies of the sources
+// left unchanged as they are (web/compiler-part.mjs).
 async function instrumentAll() {
-  const { copies, table } = await instrumentedCopies(build, build.instrumented.map((unit) => unit.source), resolver);
-  for (const copy of copies) {
-    const old = bytesOf(copy.path);
-    if (!old || Buffer.compare(old, copy.bytes) !== 0) writeResult(copy.path, copy.bytes);
-  }
-  const tableText = new TextEncoder().encode(`${JSON.stringify(table)}\n`);
-  const oldTable = bytesOf("steps.json");
-  if (!oldTable || Buffer.compare(oldTable, tableText) !== 0) writeResult("steps.json", tableText);
+  const copies = await instrumentedCopies(build, build.instrumented.map((unit) => unit.source), resolver);
+  for (const copy of copies) writeChanged(copy.path, copy.bytes);
+  const json = (value) => new TextEncoder().encode(`${JSON.stringify(value)}\n`);
+  writeChanged("steps.json", json(stepTable(copies).table));
+  writeChanged("step-units.json", json(Object.fromEntries(copies.map(({ source, sites, variables }) => [source, { sites, variables }]))));
   return copies;
 }
 

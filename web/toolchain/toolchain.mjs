@@ -24,7 +24,7 @@
 // where each of its inputs comes from.
 
 import { joined } from "../bytes.mjs";
-import { instrument } from "../steps/instrument.mjs";
+import { instrumentFile, siteTable } from "../steps/instrument.mjs";
 import { LexError, tokens } from "./cxx-lexer.mjs";
 
 export class ToolchainError extends Error {
@@ -430,31 +430,51 @@ export async function plainModule(description, name, resolver) {
   });
 }
 
-// The instrumented copies of sources (web/steps/instrument.mjs) and the
-// table of their sites: each source checked, parsed, then all instrumented
-// together. Resolves to { copies: [{ source, path, bytes }], table,
-// variables, trees }, path being where a copy is compiled (steps/SOURCE),
-// variables the names of the variables that the copies report, and trees
-// the sources' syntax trees by source, or to null when a source does not
-// compile.
+// The instrumented copies of sources (web/steps/instrument.mjs), each made
+// from its own source alone: each source checked, then parsed and
+// instrumented. Resolves to [{ source, path, bytes, sites, variables }], path
+// being where a copy is compiled (steps/SOURCE), sites the table of the
+// file's own sites and variables the names of the variables that its copy
+// reports, or to null when a source does not compile.
 export async function instrumentedCopies(description, sources, resolver) {
   const units = sources.map((source) => unitOf(description, source));
   const checked = await Promise.all(units.map((unit) => resolver.check(unit)));
   if (checked.includes(false)) return null;
-  const parsed = await Promise.all(
-    units.map(async (unit) => ({ path: unit.source, text: decoder.decode(await resolver.text(unit.source)), ast: await resolver.tree(unit) })),
+  return Promise.all(
+    units.map(async (unit) => {
+      const text = decoder.decode(await resolver.text(unit.source));
+      const { text: copy, sites, variables } = instrumented(unit.source, text, await resolver.tree(unit));
+      return { source: unit.source, path: `steps/${unit.source}`, bytes: encoder.encode(copy), sites, variables };
+    }),
   );
-  const { copies, table, variables } = instrument(parsed);
+}
+
+// A file instrumented, kept by the tree and the text it was made from: a
+// step build that finds a source's tree as it was (the resolver keeps
+// trees by the files they were parsed from) does not instrument it again.
+const instrumentedFiles = new WeakMap();
+function instrumented(path, text, ast) {
+  const kept = instrumentedFiles.get(ast);
+  if (kept?.path === path && kept.text === text) return kept.file;
+  const file = instrumentFile({ path, text, ast });
+  instrumentedFiles.set(ast, { path, text, file });
+  return file;
+}
+
+// The table of sites of copies given in a program's order (instrumentedCopies,
+// or each copy's part as a build shipped it, { source, sites, variables }):
+// { table, variables }, the files' sites laid end to end, and the names of
+// the variables that the copies report, sorted.
+export function stepTable(copies) {
   return {
-    copies: copies.map(({ path, text }) => ({ source: path, path: `steps/${path}`, bytes: encoder.encode(text) })),
-    table,
-    variables,
-    trees: new Map(parsed.map(({ path, ast }) => [path, ast])),
+    table: siteTable(copies.map(({ source, sites }) => ({ path: source, sites }))),
+    variables: [...new Set(copies.flatMap(({ variables }) => variables))].sort(),
   };
 }
 
 // A program's step module (bin/NAME.steps.wasm), from the copies of its
-// step sources (instrumentedCopies): the copies of its own sources linked
+// step sources (instrumentedCopies; a copy whose object the resolver has
+// already may come without its bytes): the copies of its own sources linked
 // whole, those of its directory's libraries as one group, with the
 // libraries of the step mode.
 export async function stepModule(description, name, copies, resolver) {

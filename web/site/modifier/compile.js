@@ -38,6 +38,7 @@ import {
   standardHeader,
   standardHeaders,
   stepModule,
+  stepTable,
   toolchain,
 } from "../../toolchain/toolchain.mjs";
 
@@ -97,17 +98,21 @@ export class Builder {
   // the programs and libraries (its build.json). files: the project's files
   // that a compilation may include besides the program's own, by path, as
   // bytes. objects: the site build's objects of the shared libraries, by
-  // source path; reads: for each source that the site's build compiled, the
-  // files of the project its compilation read (its reads.json). store:
-  // where the precompiled headers made are kept for the next pages,
+  // source path, and of the step sources' instrumented copies, by the
+  // copy's path (steps/SOURCE); reads: for each source that the site's
+  // build compiled, the files of the project its compilation read (its
+  // reads.json); steps: for each step source, its copy's part of the site
+  // table, { sites, variables } (its step-units.json). store: where the
+  // precompiled headers made are kept for the next pages,
   // { get(key), put(key, bytes) } (header-store.js), or null.
-  constructor(tools, { build, files, objects, reads = {}, store = null }) {
+  constructor(tools, { build, files, objects, reads = {}, steps = {}, store = null }) {
     this.tools = toolchain(tools);
     this.store = store;
     this.description = build;
     this.files = files;
     this.objects = objects;
     this.reads = reads;
+    this.steps = steps;
     // Precompiled headers by flags and headers, as promises.
     this.headers = new Map();
     // How many of them this builder made itself, not finding them in the
@@ -253,8 +258,7 @@ export class Builder {
   // The last one builds the program as the site has it, so that the
   // student's first build is not the browser's first run of the compiler's
   // code, then starts building its step mode, which it does not wait for:
-  // a build asked for goes before its steps, and the trees and the copies'
-  // objects of the sources left unchanged are kept for the step mode.
+  // a build asked for goes before its steps.
   preparations(name) {
     const program = this.program(name);
     return [
@@ -273,6 +277,17 @@ export class Builder {
     return Boolean(read) && read.every((file) => sameBytes(files[file], this.files[file]));
   }
 
+  // The instrumented copy of a step source as the site's build made it,
+  // { object, sites, variables }, when the source is unchanged in these
+  // files: a copy depends on nothing but its source and the files its
+  // compilation reads, so it is the site's, and neither checked, parsed,
+  // instrumented nor compiled here. null otherwise.
+  shippedCopy(source, files) {
+    const part = this.steps[source];
+    const object = this.objects[`steps/${source}`];
+    return part && object && this.unchanged(source, files) ? { object, ...part } : null;
+  }
+
   // Builds a program (its name) from its own files (path → bytes): resolves
   // to { ok, wasm, diagnostics }, diagnostics being the compiler's text,
   // warnings included, and wasm null when a unit does not compile or the
@@ -285,17 +300,20 @@ export class Builder {
   // Builds the program of the step mode from its own files, as the site's
   // build does: each of its sources parsed, instrumented
   // (web/steps/instrument.mjs), and the copies compiled and linked with the
-  // step runtime. Resolves to { ok, wasm, table, declared, diagnostics }:
-  // table is the instrumenter's table of sites, its files those of the
-  // step mode; declared the names of the variables its steps report.
+  // step runtime; those of the sources left unchanged are the site's
+  // (shippedCopy), and only the others are made here. Resolves to { ok,
+  // wasm, table, declared, diagnostics }: table is the table of sites, its
+  // files those of the step mode, their sites laid end to end; declared the
+  // names of the variables its steps report.
   buildSteps(name, own, progress = () => {}, { ahead = false } = {}) {
     return this.kept(name, own, true, progress, ahead ? PRIORITY.ahead : PRIORITY.waited);
   }
 
   async makeSteps(name, work) {
+    const { sources } = this.program(name).steps;
     let instrumented;
     try {
-      instrumented = await instrumentedCopies(this.description, this.program(name).steps.sources, work);
+      instrumented = await instrumentedCopies(this.description, sources.filter((source) => !this.shippedCopy(source, work.files)), work);
     } catch (error) {
       if (!(error instanceof InstrumentError)) throw error;
       // A construct that the step mode cannot follow: said as the
@@ -305,7 +323,10 @@ export class Builder {
       return { ok: false, wasm: null, table: null, diagnostics: `${work.diagnostics}${text}\n` };
     }
     if (!instrumented) return { ok: false, wasm: null, table: null, diagnostics: work.diagnostics };
-    const { copies, table, variables } = instrumented;
+    const copies = sources.map(
+      (source) => instrumented.find((copy) => copy.source === source) ?? { source, path: `steps/${source}`, ...this.steps[source] },
+    );
+    const { table, variables } = stepTable(copies);
     const wasm = await stepModule(this.description, name, copies, work);
     return { ok: Boolean(wasm), wasm, table, declared: variables, diagnostics: work.diagnostics };
   }
@@ -337,12 +358,15 @@ class Work {
 
   // The object of a source, { path, bytes }, or null when it does not
   // compile. The libraries of the program's own directory are compiled from
-  // its files once changed; the others' objects come from the site's build.
+  // its files once changed; the others' objects come from the site's build,
+  // as do those of the copies of unchanged sources (shippedCopy).
   // An instrumented copy is compiled with its source's precompiled header:
   // the step runtime's header, which its flags include before it, changes
   // nothing of it. A source, or the source of a copy, that reads a file
   // the student changed is compiled with CHANGED_FLAGS as well.
   async object({ source, flags, library, copyOf, bytes }) {
+    const siteCopy = copyOf && this.builder.shippedCopy(copyOf, this.files);
+    if (siteCopy) return { path: source, bytes: siteCopy.object };
     if (library) {
       const shipped = this.builder.objects[source];
       if (shipped && (!(source in this.own) || this.builder.unchanged(source, this.files))) return { path: source, bytes: shipped };

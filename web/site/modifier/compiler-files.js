@@ -10,9 +10,10 @@
 // { piece, text }, which is decoded at its place at once. Once all are in,
 // the files are there: the compiler's under compiler/, the project's files
 // that a changed program may include under files/, the site build's objects
-// of the shared routines under objects/, and its description of the
-// programs as build/build.json, with the files that each of its
-// compilations read as build/reads.json.
+// of the shared routines and of the step sources' copies under objects/,
+// and its description of the programs as build/build.json, with the files
+// that each of its compilations read as build/reads.json and each copy's
+// part of the site table as build/step-units.json.
 //
 // This module also takes the page's other messages from the start, since
 // the compiler's code takes a while to be ready (binaryen.js starts

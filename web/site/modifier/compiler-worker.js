@@ -43,7 +43,7 @@ async function digest(files) {
 async function start() {
   const [files, objects, built, compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build"), folder("compiler")]);
   const json = (name) => JSON.parse(new TextDecoder().decode(built[name]));
-  const builder = new Builder({ runClang, binaryen }, { build: json("build.json"), reads: json("reads.json"), files, objects });
+  const builder = new Builder({ runClang, binaryen }, { build: json("build.json"), reads: json("reads.json"), steps: json("step-units.json"), files, objects });
   const tied = { ...compilerFiles, "build.json": built["build.json"], ...Object.fromEntries(Object.entries(files).map(([name, data]) => [`files/${name}`, data])) };
   const [key] = await Promise.all([digest(tied), builder.load(() => {})]);
   try {

@@ -101,8 +101,8 @@ export function compileProgram(base64) {
 // taken from the browser's clock and added to it, so that runs given the same
 // list read the same times.
 // steps, for the program of the step mode, gives its imports: step(site),
-// variables(memory, records, count) and paused(), a promise of the moment to
-// go on. run() resolves to the run's outcome (endings.js): { status } when
+// variables(memory, records, count), firstSite(memory, path, length) and
+// paused(), a promise of the moment to go on. run() resolves to the run's outcome (endings.js): { status } when
 // the program ends (status: its exit status), { stopped: true } after
 // stop(), { status: TRAP_STATUS, trap, message } when it traps; it rejects
 // only on an error of the page's own code.
@@ -177,6 +177,7 @@ export class ProgramRun {
       const steps = this.steps;
       own.step = (site) => steps.step(site);
       own.variables = (records, count) => steps.variables(this.memory, records, count);
+      own.first_site = (path, length) => steps.firstSite(this.memory, path, length);
       own.pause = () => {
         if (!program.resuming()) program.suspend(() => this.paused());
       };

@@ -4,7 +4,9 @@
 //
 // It runs a second build of the program (bin/NAME.steps.js, loaded when the
 // mode is first asked for) whose statements each begin with a call to the
-// page, step(site), the site naming the statement's place in the source.
+// page, step(site), the site naming the statement's place in the source: its
+// number in the program's table, whose files' sites the program finds with
+// first_site(path).
 // step() answers whether to report the variables and whether to pause: a
 // pause suspends the program as a read of standard input does (runner.js)
 // until the student presses a button. "Suivant" runs one statement;
@@ -18,7 +20,7 @@
 // typed and the clock's readings, so a run of millions of steps takes no more
 // memory than one of ten.
 
-import { STEP_PAUSE, STEP_REPORT } from "../../host-protocol.mjs";
+import { STEP_PAUSE, STEP_REPORT, firstSites } from "../../host-protocol.mjs";
 import { decodeRecords, snapshotOf } from "../../steps/records.mjs";
 import { loadScript } from "../load-script.js";
 import { pictureOf } from "./pictures/index.js";
@@ -68,6 +70,7 @@ function placeOf(table, site) {
 class Stepper {
   constructor({ table, target, breakpoints, paused }) {
     this.table = table;
+    this.firstSite = firstSites(table);
     this.count = 0;
     this.site = -1;
     this.stopAt = target;
