@@ -145,14 +145,10 @@ export function loadCompiler(progress = () => {}) {
     return compiler;
   })();
   const started = loading;
-  started.catch(() => {
+  const forget = () => {
     if (loading === started) loading = null;
-  });
-  started.then((compiler) =>
-    compiler.died.then(() => {
-      if (loading === started) loading = null;
-    }),
-  );
+  };
+  started.then((compiler) => compiler.died.then(forget), forget);
   return started;
 }
 
