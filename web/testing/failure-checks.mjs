@@ -55,6 +55,8 @@ const faults = {
       'self.addEventListener("message", ({ data }) => { if (data.build !== undefined && Object.values(data.files).some((bytes) => new TextDecoder().decode(bytes).includes("panne"))) throw new Error("panne"); });\n',
     ),
   "sans-indexeddb": (name, read) => beforeWorker(name, read, 'IDBFactory.prototype.open = function () { throw new DOMException("refusé", "SecurityError"); };\n'),
+  // A server that does not know the type of .wasm files.
+  "sans-type-wasm": (name, read) => (name.endsWith(".wasm") ? { body: read(null), type: "application/octet-stream" } : undefined),
   "stockage-plein": (name, read) =>
     name.endsWith(".html")
       ? {
@@ -87,7 +89,7 @@ function faultServer(site) {
         response.writeHead(answer.status).end();
         return;
       }
-      response.writeHead(200, { "content-type": type ?? "application/octet-stream", "cache-control": "no-store" });
+      response.writeHead(200, { "content-type": answer?.type ?? type ?? "application/octet-stream", "cache-control": "no-store" });
       if (answer) response.end(answer.body);
       else fs.createReadStream(full).pipe(response);
     });
@@ -301,16 +303,20 @@ async function damagedHeader(browser, url, site) {
 }
 
 // No IndexedDB in the compiler's Worker: the headers are made for this
-// page only, and the change runs.
+// page only; a server that sends the compiler's modules with a type other
+// than application/wasm: they are compiled from their bytes. The change
+// runs either way.
 async function noIndexedDB(browser, url, site) {
-  const tab = await faulty(browser, site, "sans-indexeddb");
-  try {
-    await tab.click("Lancer");
-    await until(tab, ended, 2, "ran the change", compileTimeout);
-    assert.equal(await state(tab), "ended", await status(tab));
-    assert.match(await tab.evaluate(() => window.programPage.stdout), /^Modifié\n/);
-  } finally {
-    await done(tab);
+  for (const fault of ["sans-indexeddb", "sans-type-wasm"]) {
+    const tab = await faulty(browser, site, fault);
+    try {
+      await tab.click("Lancer");
+      await until(tab, ended, 2, `ran the change (${fault})`, compileTimeout);
+      assert.equal(await state(tab), "ended", `${fault}: ${await status(tab)}`);
+      assert.match(await tab.evaluate(() => window.programPage.stdout), /^Modifié\n/, fault);
+    } finally {
+      await done(tab);
+    }
   }
 }
 
@@ -420,7 +426,7 @@ export const failureChecks = [
   ["Modifier: from disk, a piece of the compiler that cannot be had is said in French", compilerUnavailableFromDisk],
   ["Modifier: a compiler's Worker that dies fails its build, and the next build starts a new one", workerDies],
   ["Modifier: a header damaged in IndexedDB is made again", damagedHeader],
-  ["Modifier: without IndexedDB, the change compiles and runs", noIndexedDB],
+  ["Modifier: without IndexedDB, or from a server that does not know .wasm, the change compiles and runs", noIndexedDB],
   ["Modifier: localStorage full is said once, with Télécharger", storageFull],
   ["Modifier: the student's mistakes shown at their lines with French sentences", studentMistakes],
 ];

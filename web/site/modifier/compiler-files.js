@@ -108,12 +108,15 @@ function fromServer({ key, files: entries }) {
   const loads = [...byFile].map(async ([file, within]) => {
     if (file.endsWith(".wasm")) {
       // The module whole, or the compile fails: a short or damaged file is
-      // no WebAssembly module.
-      const compiled = answer(file).then((response) =>
-        WebAssembly.compileStreaming(response).catch(() => {
+      // no WebAssembly module. A server that does not send it as
+      // application/wasm, which compileStreaming requires, still gives
+      // the compiler, compiled from its bytes, but kept for no next visit.
+      const compiled = answer(file).then((response) => {
+        const typed = response.headers.get("content-type")?.split(";")[0].trim() === "application/wasm";
+        return (typed ? WebAssembly.compileStreaming(response) : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))).catch(() => {
           throw failed({ file, short: true });
-        }),
-      );
+        });
+      });
       modules.set(file, compiled);
       await compiled;
     } else {

@@ -171,7 +171,7 @@ async function fromServer(progress) {
     throw new BuildFailure(workerStart());
   }
   const compiler = new Compiler(worker, () => new Worker(`${FOLDER}/programme-worker.js`), script);
-  let waiting = [];
+  let waiting = [...new Set(index.files.map(({ file }) => file))];
   compiler.loading = ({ loading, waiting: files }) => {
     waiting = files;
     progress(loading < 1 ? `Chargement du compilateur : ${Math.round(100 * loading)} %` : "Préparation du compilateur…");
@@ -191,6 +191,7 @@ async function fromServer(progress) {
 // what it prepares all fail with a BuildFailure once the Worker fails: it
 // said it could not start, a piece it was sent was not whole, or it threw
 // or died. The Worker is then ended, and died resolves.
+//
 // runWorker() starts the Worker of a changed program's run; script is the
 // name of the compiler's Worker's script in compilateur/ when it was
 // started from one, so that a script that cannot be had is told as such.
