@@ -5,14 +5,25 @@
 // the step sources' instrumented copies, as the site's build compiled them
 // (build/wasm/toolchain/objects/), each copy's part of the site table, and
 // that build's description of the programs (build.json), so that the page
-// builds a program as the site's build does (web/site/modifier/compile.js);
-// all laid end to end and cut into classic scripts of base64. The precompiled headers
-// that speed up its compilations are made in the page, once the compiler
-// is loaded: they would weigh more to download than to make. compilateur.js holds their
-// index and the code of the compiler's Worker and of the Worker that runs a
-// changed program, in base64 too. A teacher may remove the folder: the pages
-// then say that "Modifier" needs it.
+// builds a program as the site's build does (web/site/modifier/compile.js). The
+// precompiled headers that speed up its compilations are made in the page,
+// once the compiler is loaded: they would weigh more to download than to
+// make. A teacher may remove the folder: the pages then say that "Modifier"
+// needs it.
+//
+// Each file is there twice, for the two ways a page is opened. For a page
+// opened from disk, which may run scripts but not fetch files, all are laid
+// end to end and cut into classic scripts of base64 (morceau-N.js), and
+// compilateur.js holds their index and the code of the compiler's Worker
+// and of the Worker that runs a changed program, in base64 too. For a
+// served page, they are plain files: the compiler's own under their own
+// names, so that its WebAssembly modules are compiled as they download and
+// the browser keeps the compiled code for the next visit; the project's
+// laid end to end in projet.bin; index.json says where each one is; and
+// the two Workers are scripts of their own (compilateur-worker.js,
+// programme-worker.js), which the browser keeps as well.
 
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -91,6 +102,38 @@ export function compilerPartFiles(wasmBuild) {
   };
 }
 
+// The plain files of a served page: files is [name, bytes] as the index of
+// the pieces names them. The compiler's files (compiler/NAME) are written
+// as NAME, the others end to end in projet.bin. index.json gives, for
+// each, the file it is in, where and its length, and the key that the
+// precompiled headers kept in the browser are tied to (header-store.js):
+// the digest of the compiler's files, the build's description and the
+// project's files, which the Worker computes from the pieces the same way.
+function writeServedFiles(folder, files) {
+  const sha = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
+  const entries = [];
+  const project = [];
+  let offset = 0;
+  for (const [name, bytes] of files) {
+    if (name.startsWith("compiler/")) {
+      const file = name.slice("compiler/".length);
+      fs.writeFileSync(path.join(folder, file), bytes);
+      entries.push({ name, file, offset: 0, length: bytes.length });
+    } else {
+      project.push(bytes);
+      entries.push({ name, file: "projet.bin", offset, length: bytes.length });
+      offset += bytes.length;
+    }
+  }
+  fs.writeFileSync(path.join(folder, "projet.bin"), Buffer.concat(project));
+  const tied = files
+    .filter(([name]) => name.startsWith("compiler/") || name.startsWith("files/") || name === "build/build.json")
+    .map(([name, bytes]) => [name.startsWith("files/") ? name : name.replace(/^(compiler|build)\//, ""), bytes])
+    .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+  const key = sha(tied.map(([name, bytes]) => `${name} ${sha(bytes)}\n`).join(""));
+  fs.writeFileSync(path.join(folder, "index.json"), JSON.stringify({ key, files: entries }));
+}
+
 // Writes SITE/compilateur/ from the WebAssembly build in wasmBuild.
 export async function writeCompilerPart(site, wasmBuild) {
   const folder = path.join(site, "compilateur");
@@ -108,6 +151,7 @@ export async function writeCompilerPart(site, wasmBuild) {
     ["build/reads.json", part.readsText],
     ["build/step-units.json", part.unitsText],
   ];
+  writeServedFiles(folder, files);
   const size = files.reduce((sum, [, bytes]) => sum + bytes.length, 0);
   const all = Buffer.alloc(size);
   const entries = [];
@@ -139,6 +183,8 @@ export async function writeCompilerPart(site, wasmBuild) {
     path.join(folder, "compilateur.js"),
     `window.exercicesCompiler = ${JSON.stringify({ index, compilerWorker, runWorker, pieces: {} })};\n`,
   );
+  fs.writeFileSync(path.join(folder, "compilateur-worker.js"), Buffer.from(compilerWorker, "base64"));
+  fs.writeFileSync(path.join(folder, "programme-worker.js"), Buffer.from(runWorker, "base64"));
   const licences = [
     ["@yowasp/clang", "LICENSE.txt"],
     ["binaryen", "LICENSE"],

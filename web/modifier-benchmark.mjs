@@ -1,7 +1,7 @@
 // What "Modifier" costs a visitor, in headless Chromium: the weight of the
 // compiler part (compilateur/) as shipped, gzipped and with brotli; the
 // median time from "Modifier" to the compiler being ready, served and opened
-// from disk; for each program, after a one-character change (a blank at the
+// from disk, at a first visit and at the next in the same browser profile; for each program, after a one-character change (a blank at the
 // end of its first line), the time from "Lancer" to its first output (or to
 // its first question) and from "Pas à pas" to the pause before the first
 // statement, with the stages of both builds; "Lancer" again, and "Lancer"
@@ -11,6 +11,7 @@
 //   node web/modifier-benchmark.mjs [SITE [LOADS [PROGRAM,...]]]
 
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
@@ -18,7 +19,7 @@ import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { compilerPartFiles } from "./compiler-part.mjs";
 import { Builder } from "./site/modifier/compile.js";
-import { launch, serve } from "./testing/browsers.mjs";
+import { launch, launchProfile, serve } from "./testing/browsers.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const site = path.resolve(process.argv[2] ?? path.join(root, "build/web"));
@@ -93,12 +94,30 @@ async function modify(page) {
   return { loaded, ready: Date.now() - started };
 }
 
-async function compilerReady(browser, address) {
-  const { page, context } = await open(browser, address);
+// "Modifier" → ready at address in a browser whose profile is kept on
+// disk, as a visitor's is: the first visit, then the next, the page opened
+// again in a new tab of the same browser, which finds what it kept of the
+// first: the HTTP cache, the compiled code of the compiler's modules, the
+// precompiled header in IndexedDB. Between them the first tab stays open
+// 5 s, as a student reads before changing anything, and is closed.
+async function visits(address) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-profile-"));
+  const context = await launchProfile(profile);
   try {
-    return await modify(page);
+    const visit = async () => {
+      const page = await context.newPage();
+      await page.goto(address);
+      await page.waitForFunction(() => window.programPage?.runs === 1 && !["loading", "running"].includes(window.programPage.state), null, { timeout });
+      const times = await modify(page);
+      await page.waitForTimeout(5000);
+      await page.close();
+      return times;
+    };
+    const first = await visit();
+    return { first, next: await visit() };
   } finally {
     await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
@@ -233,15 +252,20 @@ const watch = memoryWatch();
 try {
   const ready = { served: [], disk: [] };
   for (let i = 0; i < loads; i++) {
-    ready.served.push(await compilerReady(browser, `${server.url}/doublement1.html`));
-    ready.disk.push(await compilerReady(browser, `file://${site}/doublement1.html`));
+    ready.served.push(await visits(`${server.url}/doublement1.html`));
+    ready.disk.push(await visits(`file://${site}/doublement1.html`));
   }
-  const after = (runs, what) => seconds(median(runs.map((run) => run[what])));
-  console.log(
-    `After "Modifier" on doublement1 (median of ${loads}): the compiler loaded, served ${after(ready.served, "loaded")} s, ` +
-      `from disk ${after(ready.disk, "loaded")} s; ready to compile (its precompiled header made), served ${after(ready.served, "ready")} s, ` +
-      `from disk ${after(ready.disk, "ready")} s.\n`,
-  );
+  const after = (where, visit, what) => seconds(median(ready[where].map((run) => run[visit][what])));
+  const targets = { served: { first: 10, next: 4 }, disk: { first: 20, next: 20 } };
+  console.log(`"Modifier" on doublement1 → the compiler loaded, then ready to compile (its precompiled header made or found), median of ${loads}:`);
+  for (const [where, label] of [["served", "served"], ["disk", "from disk"]]) {
+    for (const visit of ["first", "next"]) {
+      console.log(
+        `  ${label}, ${visit} visit: loaded ${after(where, visit, "loaded")} s, ready ${after(where, visit, "ready")} s (target ≤ ${targets[where][visit]} s)`,
+      );
+    }
+  }
+  console.log();
   const table = [["program", "Lancer → first output (s)", "Pas à pas → first step (s)", "Lancer again (s)", "Lancer 4 s after typing (s)"]];
   const breakdown = [];
   const pageCompiles = new Map();

@@ -25,19 +25,33 @@ const types = {
 };
 
 // Serves the files under directory on 127.0.0.1 at a free port; resolves to
-// { url, close }.
+// { url, close }. It answers as a plain static server does, so that the
+// browser's caches work as they would with a teacher's: each file with its
+// type, .wasm as application/wasm, which WebAssembly.compileStreaming
+// requires, and with Last-Modified and an ETag made of its size and time;
+// the browser may keep it but asks again each time (no-cache), and a file
+// unchanged since is answered 304 without its bytes.
 export function serve(directory) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     const file = path.join(directory, path.normalize(name === "/" ? "/index.html" : name));
-    if (!file.startsWith(directory + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
+    const stat = file.startsWith(directory + path.sep) ? fs.statSync(file, { throwIfNoEntry: false }) : undefined;
+    if (!stat?.isFile()) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {
+    const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+    const headers = {
       "content-type": types[path.extname(file)] ?? "application/octet-stream",
-      "cache-control": "no-store",
-    });
+      "cache-control": "no-cache",
+      etag: tag,
+      "last-modified": stat.mtime.toUTCString(),
+    };
+    if (request.headers["if-none-match"] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, { ...headers, "content-length": String(stat.size) });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
@@ -53,6 +67,17 @@ export function serve(directory) {
 export const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 export const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 
+const browserArguments = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
 // Starts headless Chromium; Playwright gives it a fresh profile in a
 // temporary directory, which it removes on close. The arguments keep it from
 // reaching any site but the test's own server; more may be given.
@@ -60,17 +85,18 @@ export function launch(more = []) {
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      ...more,
-    ],
+    args: [...browserArguments, ...more],
+  });
+}
+
+// Starts headless Chromium with its profile in directory, which it keeps,
+// as a visitor's browser keeps its caches from one visit to the next;
+// resolves to its one browser context.
+export function launchProfile(directory, more = []) {
+  return chromium.launchPersistentContext(directory, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: [...browserArguments, ...more],
   });
 }
 

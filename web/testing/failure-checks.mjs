@@ -2,7 +2,7 @@
 // build fails, each [title, test(browser, url, site)], run by
 // web/browser-test.mjs. Each fault is made as a test can make it: a server
 // of the site that answers a file of compilateur/ with a 404 or cuts it
-// short, changes the compiler's Worker so that its start fails, it dies on
+// short, a copy of the site on disk with a piece removed or cut, changes the compiler's Worker so that its start fails, it dies on
 // a build or finds no IndexedDB, or makes the page's localStorage refuse
 // every change; a header kept in IndexedDB is damaged in place. Each is
 // checked as a student meets it: the French text that says what happened,
@@ -11,8 +11,10 @@
 // mode's instrumenter refuses are checked in "Compilation" too.
 
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { after } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -24,40 +26,37 @@ const file = "doublement/doublement1.cc";
 const statement = "writeLine(FORMAT(I, 2), FORMAT(PUISS, 10));";
 
 // The compiler's Worker, changed: code run before its own.
-function beforeWorker(script, before) {
-  const part = JSON.parse(script.slice(script.indexOf("=") + 1, script.lastIndexOf(";")));
-  part.compilerWorker = Buffer.from(before + Buffer.from(part.compilerWorker, "base64").toString("latin1"), "latin1").toString("base64");
-  return `window.exercicesCompiler = ${JSON.stringify(part)};\n`;
-}
+const beforeWorker = (name, read, before) => (name === "compilateur/compilateur-worker.js" ? { body: Buffer.concat([Buffer.from(before), read(null)]) } : undefined);
+
+// The first half of a file: one cut short on the way.
+const half = (read) => {
+  const bytes = read(null);
+  return { body: bytes.subarray(0, Math.floor(bytes.length / 2)) };
+};
 
 // Each fault: what the server answers for a file of the site (its path
-// under the site, and its text), or undefined to serve it as it is.
+// under the site, and read(encoding) its contents, text by default), or
+// undefined to serve it as it is.
 const faults = {
   "sans-compilateur": (name) => (name.startsWith("compilateur/") ? { status: 404 } : undefined),
-  "morceau-404": (name) => (name === "compilateur/morceau-1.js" ? { status: 404 } : undefined),
-  "morceau-court": (name, read) => {
-    if (name !== "compilateur/morceau-1.js") return undefined;
-    const text = read();
-    return { body: `${text.slice(0, 4 * Math.floor(text.length / 8))}";\n` };
-  },
+  "module-404": (name) => (name === "compilateur/llvm.core.wasm" ? { status: 404 } : undefined),
+  "module-court": (name, read) => (name === "compilateur/llvm.core.wasm" ? half(read) : undefined),
+  "projet-court": (name, read) => (name === "compilateur/projet.bin" ? half(read) : undefined),
+  "script-404": (name) => (name === "compilateur/compilateur-worker.js" ? { status: 404 } : undefined),
   // The description of the programs moved out of its folder: the Worker's
   // start finds none, and fails at its top level.
-  demarrage: (name, read) => (name === "compilateur/compilateur.js" ? { body: read().replace('"build/build.json"', '"ailleurs/build.json"') } : undefined),
+  demarrage: (name, read) => (name === "compilateur/index.json" ? { body: read().replace('"build/build.json"', '"ailleurs/build.json"') } : undefined),
   // The Worker throws, as one that fails does, on a build whose files hold
   // the word "panne".
   panne: (name, read) =>
-    name === "compilateur/compilateur.js"
-      ? {
-          body: beforeWorker(
-            read(),
-            'self.addEventListener("message", ({ data }) => { if (data.build !== undefined && Object.values(data.files).some((bytes) => new TextDecoder().decode(bytes).includes("panne"))) throw new Error("panne"); });\n',
-          ),
-        }
-      : undefined,
-  "sans-indexeddb": (name, read) =>
-    name === "compilateur/compilateur.js"
-      ? { body: beforeWorker(read(), 'IDBFactory.prototype.open = function () { throw new DOMException("refusé", "SecurityError"); };\n') }
-      : undefined,
+    beforeWorker(
+      name,
+      read,
+      'self.addEventListener("message", ({ data }) => { if (data.build !== undefined && Object.values(data.files).some((bytes) => new TextDecoder().decode(bytes).includes("panne"))) throw new Error("panne"); });\n',
+    ),
+  "sans-indexeddb": (name, read) => beforeWorker(name, read, 'IDBFactory.prototype.open = function () { throw new DOMException("refusé", "SecurityError"); };\n'),
+  // A server that does not know the type of .wasm files.
+  "sans-type-wasm": (name, read) => (name.endsWith(".wasm") ? { body: read(null), type: "application/octet-stream" } : undefined),
   "stockage-plein": (name, read) =>
     name.endsWith(".html")
       ? {
@@ -84,13 +83,13 @@ function faultServer(site) {
         response.writeHead(404).end();
         return;
       }
-      const answer = faults[fault](name, () => fs.readFileSync(full, "utf8"));
+      const answer = faults[fault](name, (encoding = "utf8") => fs.readFileSync(full, encoding));
       const type = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" }[path.extname(name)];
       if (answer?.status) {
         response.writeHead(answer.status).end();
         return;
       }
-      response.writeHead(200, { "content-type": type ?? "application/octet-stream", "cache-control": "no-store" });
+      response.writeHead(200, { "content-type": answer?.type ?? type ?? "application/octet-stream", "cache-control": "no-store" });
       if (answer) response.end(answer.body);
       else fs.createReadStream(full).pipe(response);
     });
@@ -134,29 +133,87 @@ async function originalRuns(tab, runs, changed) {
 // A part of compilateur/ that the page cannot have: "Lancer" says in
 // French which part and what to do, in the status lines, at once and each
 // time it is pressed again; the change stays in the editor.
+const missing = (file, status) =>
+  new RegExp(
+    `^Le programme n'a pas pu être chargé : le fichier compilateur/${file.replace(/\./g, "\\.")} n'a pas pu être lu${status ? ` \\(réponse ${status} du serveur\\)` : ""}\\. Rechargez la page ; si cela recommence, demandez à l'enseignant de remettre le dossier compilateur/ du site en entier\\.$`,
+  );
+const short = (file) => new RegExp(`^Le programme n'a pas pu être chargé : le fichier compilateur/${file.replace(/\./g, "\\.")} est incomplet ou abîmé\\. Rechargez la page`);
 const loadFaults = [
   ["sans-compilateur", /^Le programme n'a pas pu être chargé : « Modifier » et « Écrire » ont besoin du compilateur, qui n'est pas dans ce site : le dossier compilateur\/ en a été retiré\. Demandez à l'enseignant de le remettre\.$/],
-  ["morceau-404", /^Le programme n'a pas pu être chargé : le fichier compilateur\/morceau-1\.js n'a pas pu être lu \(réponse 404 du serveur\)\. Rechargez la page ; si cela recommence, demandez à l'enseignant de remettre le dossier compilateur\/ du site en entier\.$/],
-  ["morceau-court", /^Le programme n'a pas pu être chargé : le fichier compilateur\/morceau-1\.js est incomplet ou abîmé\. Rechargez la page/],
+  ["module-404", missing("llvm.core.wasm", 404)],
+  ["module-court", short("llvm.core.wasm")],
+  ["projet-court", short("projet.bin")],
+  // Firefox reports, as an error of the page, the Worker it did not start.
+  ["script-404", missing("compilateur-worker.js", 404), /^Loading Worker from .*compilateur-worker\.js.* was blocked/],
   ["demarrage", /^Le programme n'a pas pu être chargé : le compilateur n'a pas pu démarrer\. Rechargez la page/],
 ];
 
+// The same from disk, where the compiler comes as scripts of base64: the
+// site copied, one of its scripts removed or cut short.
+const diskFaults = [
+  ["morceau-absent", (folder) => fs.rmSync(path.join(folder, "morceau-1.js")), missing("morceau-1.js")],
+  [
+    "morceau-court",
+    (folder) => {
+      const text = fs.readFileSync(path.join(folder, "morceau-1.js"), "latin1");
+      fs.rmSync(path.join(folder, "morceau-1.js"));
+      fs.writeFileSync(path.join(folder, "morceau-1.js"), `${text.slice(0, 4 * Math.floor(text.length / 8))}";\n`, "latin1");
+    },
+    short("morceau-1.js"),
+  ],
+];
+
+// A copy of the site made of links to its files, in a folder to remove.
+function siteCopy(site) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "exercices-site-"));
+  const copied = spawnSync("cp", ["-al", `${site}/.`, copy]);
+  assert.equal(copied.status, 0, String(copied.stderr));
+  return copy;
+}
+
+// The page says said, at "Lancer" and each time it is pressed again, in
+// both status lines; the change stays in the editor, and the worked
+// example still runs. The page reports no error, but for what the browser
+// says itself (browserSays).
+async function unavailable(tab, fault, said, browserSays = null) {
+  for (const runs of [2, 3]) {
+    await tab.click("Lancer");
+    await until(tab, ended, runs, `gave up the build (${fault})`, compileTimeout);
+    assert.equal(await state(tab), "failed", fault);
+    assert.match(await status(tab), said, fault);
+    const modifier = await modifyStatus(tab);
+    assert.equal(modifier, (await status(tab)).replace(/^Le programme n'a pas pu être chargé : (.)/, (_, first) => first.toUpperCase()), fault);
+  }
+  assert.match(await editorText(tab), /writeLine\("Modifié"_latin1\);/, `${fault}: the change is kept`);
+  assert.equal(await tab.evaluate(() => document.getElementById("compilation").hidden), true, `${fault}: no compiler's text to show`);
+  await originalRuns(tab, 4, modified);
+  assert.deepEqual(
+    tab.problems.filter((problem) => !browserSays?.test(problem)),
+    [],
+    "errors in the page",
+  );
+}
+
+async function compilerUnavailableFromDisk(browser, url, site) {
+  for (const [fault, damage, said] of diskFaults) {
+    const copy = siteCopy(site);
+    damage(path.join(copy, "compilateur"));
+    const tab = await modify(browser, `file://${copy}`, program);
+    try {
+      await replaceAll(tab, file, statement, modified);
+      await unavailable(tab, fault, said);
+    } finally {
+      await done(tab);
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+  }
+}
+
 async function compilerUnavailable(browser, url, site) {
-  for (const [fault, said] of loadFaults) {
+  for (const [fault, said, browserSays] of loadFaults) {
     const tab = await faulty(browser, site, fault);
     try {
-      for (const runs of [2, 3]) {
-        await tab.click("Lancer");
-        await until(tab, ended, runs, `gave up the build (${fault})`, compileTimeout);
-        assert.equal(await state(tab), "failed", fault);
-        assert.match(await status(tab), said, fault);
-        const modifier = await modifyStatus(tab);
-        assert.equal(modifier, (await status(tab)).replace(/^Le programme n'a pas pu être chargé : (.)/, (_, first) => first.toUpperCase()), fault);
-      }
-      assert.match(await editorText(tab), /writeLine\("Modifié"_latin1\);/, `${fault}: the change is kept`);
-      assert.equal(await tab.evaluate(() => document.getElementById("compilation").hidden), true, `${fault}: no compiler's text to show`);
-      await originalRuns(tab, 4, modified);
-      assert.deepEqual(tab.problems, [], "errors in the page");
+      await unavailable(tab, fault, said, browserSays);
     } finally {
       await done(tab);
     }
@@ -246,16 +303,20 @@ async function damagedHeader(browser, url, site) {
 }
 
 // No IndexedDB in the compiler's Worker: the headers are made for this
-// page only, and the change runs.
+// page only; a server that sends the compiler's modules with a type other
+// than application/wasm: they are compiled from their bytes. The change
+// runs either way.
 async function noIndexedDB(browser, url, site) {
-  const tab = await faulty(browser, site, "sans-indexeddb");
-  try {
-    await tab.click("Lancer");
-    await until(tab, ended, 2, "ran the change", compileTimeout);
-    assert.equal(await state(tab), "ended", await status(tab));
-    assert.match(await tab.evaluate(() => window.programPage.stdout), /^Modifié\n/);
-  } finally {
-    await done(tab);
+  for (const fault of ["sans-indexeddb", "sans-type-wasm"]) {
+    const tab = await faulty(browser, site, fault);
+    try {
+      await tab.click("Lancer");
+      await until(tab, ended, 2, `ran the change (${fault})`, compileTimeout);
+      assert.equal(await state(tab), "ended", `${fault}: ${await status(tab)}`);
+      assert.match(await tab.evaluate(() => window.programPage.stdout), /^Modifié\n/, fault);
+    } finally {
+      await done(tab);
+    }
   }
 }
 
@@ -362,9 +423,10 @@ async function studentMistakes(browser, url) {
 
 export const failureChecks = [
   ["Modifier: a compiler that cannot be had is said in French, which part and what to do", compilerUnavailable],
+  ["Modifier: from disk, a piece of the compiler that cannot be had is said in French", compilerUnavailableFromDisk],
   ["Modifier: a compiler's Worker that dies fails its build, and the next build starts a new one", workerDies],
   ["Modifier: a header damaged in IndexedDB is made again", damagedHeader],
-  ["Modifier: without IndexedDB, the change compiles and runs", noIndexedDB],
+  ["Modifier: without IndexedDB, or from a server that does not know .wasm, the change compiles and runs", noIndexedDB],
   ["Modifier: localStorage full is said once, with Télécharger", storageFull],
   ["Modifier: the student's mistakes shown at their lines with French sentences", studentMistakes],
 ];

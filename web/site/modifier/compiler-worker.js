@@ -18,7 +18,7 @@
 // of sites; ahead, a build made while the student types, which a build
 // waited for goes before and a newer one cancels.
 
-import { folder, listen } from "./compiler-files.js";
+import { folder, givenKey, listen } from "./compiler-files.js";
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
 import { Builder, Cancelled, CompilerCrash } from "./compile.js";
@@ -29,7 +29,8 @@ const progress = (text) => self.postMessage({ progress: text });
 // The SHA-256 of the compiler's files and of the project's files its
 // headers may include, which the kept headers are tied to (header-store.js);
 // null where the browser computes none (a page neither served over HTTPS
-// nor from this computer), and then nothing is kept.
+// nor from this computer), and then nothing is kept. A served page's comes
+// with the files (compiler-files.js), computed by the site's build.
 async function digest(files) {
   if (!globalThis.crypto?.subtle) return null;
   const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(16).padStart(2, "0")).join("");
@@ -41,11 +42,11 @@ async function digest(files) {
 // The Worker's start. Its failure is told to the page by a message: a
 // rejection here reaches no error handler of the page.
 async function start() {
-  const [files, objects, built, compilerFiles] = await Promise.all([folder("files"), folder("objects"), folder("build"), folder("compiler")]);
+  const [files, objects, built, compilerFiles, given] = await Promise.all([folder("files"), folder("objects"), folder("build"), folder("compiler"), givenKey]);
   const json = (name) => JSON.parse(new TextDecoder().decode(built[name]));
   const builder = new Builder({ runClang, binaryen }, { build: json("build.json"), reads: json("reads.json"), steps: json("step-units.json"), files, objects });
   const tied = { ...compilerFiles, "build.json": built["build.json"], ...Object.fromEntries(Object.entries(files).map(([name, data]) => [`files/${name}`, data])) };
-  const [key] = await Promise.all([digest(tied), builder.load(() => {})]);
+  const [key] = await Promise.all([given && globalThis.crypto?.subtle ? given : digest(tied), builder.load(() => {})]);
   try {
     if (key) builder.store = headerStore(key);
   } catch {

@@ -2,16 +2,21 @@
 // first time it is needed, from the site's folder compilateur/, which a
 // teacher may leave out of the site.
 //
+// A served page starts the compiler's Worker from its script,
+// compilateur/compilateur-worker.js, and hands it the index of the folder's
+// plain files (index.json), which the Worker fetches itself
+// (compiler-files.js): the browser keeps them, and the compiled code of the
+// compiler's WebAssembly modules, for the next visit.
+//
 // A page opened from disk may run classic scripts but neither fetch files nor
-// start a Worker from a file. So the compiler comes as classic scripts:
+// start a Worker from a file. So the compiler comes there as classic scripts:
 // compilateur/compilateur.js gives the code of the two Workers and
 // the index of the compiler's files, and compilateur/morceau-N.js the files
 // themselves, all laid end to end and cut into pieces of base64 of about
 // 10 MB (one script per file would be slower to load, and the largest file
 // is 70 MB). Each Worker is started from a Blob URL made of its code, which
 // both browsers allow from disk. The pieces go to the compiler's Worker as
-// they load, where they are decoded and put together. A served page reads
-// the same scripts as text instead of running them (loadPart).
+// they load, where they are decoded and put together.
 //
 // A changed program then runs in a Worker of its own (run-worker.js), which
 // "Arrêter" ends whatever the program does; WorkerRun below gives the page
@@ -22,6 +27,7 @@ import { fromBase64 } from "../../bytes.mjs";
 import { loadScript } from "../load-script.js";
 
 const FOLDER = "compilateur";
+const served = () => location.protocol === "http:" || location.protocol === "https:";
 const PARALLEL_PIECES = 3;
 // How long a script of the compiler part (13 MB), and then the compiler's
 // start, may take before the page gives up: more than a slow school
@@ -44,19 +50,18 @@ function within(promise, milliseconds, failure) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-// What a script of the compiler part hands over. Served, the script is
-// fetched as text and what it holds taken out of it (fromText), many times
-// faster than running a script of megabytes; from disk, where fetch() is
-// refused, the script runs, and handed() gives what it left. Rejects with
-// a BuildFailure that names the script, its missing set when the script is
-// not there.
+// What a file of the compiler part hands over. Served, the file is
+// fetched as text and what it holds taken out of it (fromText); from disk,
+// where fetch() is refused, it is a script that runs, and handed() gives
+// what it left. Rejects with a BuildFailure that names the file, its
+// missing set when the file is not there.
 async function loadPart(name, fromText, handed) {
   const failure = (message, missing = false) => Object.assign(new BuildFailure(message), { missing });
   const timely = (promise, otherwise) =>
     within(promise, PIECE_TIMEOUT, () => pieceTimeout(name)).catch((error) => {
       throw error instanceof BuildFailure ? error : otherwise;
     });
-  if (location.protocol === "http:" || location.protocol === "https:") {
+  if (served()) {
     const response = await timely(fetch(`${FOLDER}/${name}`), failure(pieceMissing(name)));
     if (!response.ok) throw failure(pieceMissing(name, response.status), response.status === 404);
     return fromText(await timely(response.text(), failure(pieceShort(name))));
@@ -83,6 +88,7 @@ export function loadCompiler(progress = () => {}) {
     // Scripts added before the page's load event would hold it back, and the
     // browser would show the page loading for as long as the compiler does.
     if (document.readyState !== "complete") await new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
+    if (served()) return fromServer(progress);
     let part;
     try {
       part = await loadPart("compilateur.js", (script) => JSON.parse(script.slice(script.indexOf("=") + 1, script.lastIndexOf(";"))), () => window.exercicesCompiler);
@@ -99,10 +105,7 @@ export function loadCompiler(progress = () => {}) {
       console.warn("compilateur :", error);
       throw new BuildFailure(workerStart());
     }
-    const compiler = new Compiler(worker, runWorker);
-    compiler.died.then(() => {
-      if (loading === started) loading = null;
-    });
+    const compiler = new Compiler(worker, () => workerFrom(runWorker));
     worker.postMessage({ index });
     // A few pieces load at once: one is read while another is decoded.
     let loaded = 0;
@@ -142,20 +145,61 @@ export function loadCompiler(progress = () => {}) {
     return compiler;
   })();
   const started = loading;
-  started.catch(() => {
+  const forget = () => {
     if (loading === started) loading = null;
-  });
+  };
+  started.then((compiler) => compiler.died.then(forget), forget);
   return started;
+}
+
+// The compiler of a served page, from the plain files of compilateur/.
+async function fromServer(progress) {
+  let index;
+  try {
+    index = await loadPart("index.json", JSON.parse);
+  } catch (error) {
+    if (error.missing) throw new CompilerMissing(folderMissing());
+    throw error instanceof BuildFailure ? error : new BuildFailure(pieceShort("index.json"));
+  }
+  if (!Array.isArray(index?.files)) throw new BuildFailure(pieceShort("index.json"));
+  const script = "compilateur-worker.js";
+  let worker;
+  try {
+    worker = new Worker(`${FOLDER}/${script}`);
+  } catch (error) {
+    console.warn("compilateur :", error);
+    throw new BuildFailure(workerStart());
+  }
+  const compiler = new Compiler(worker, () => new Worker(`${FOLDER}/programme-worker.js`), script);
+  let waiting = [...new Set(index.files.map(({ file }) => file))];
+  compiler.loading = ({ loading, waiting: files }) => {
+    waiting = files;
+    progress(loading < 1 ? `Chargement du compilateur : ${Math.round(100 * loading)} %` : "Préparation du compilateur…");
+  };
+  progress("Chargement du compilateur : 0 %");
+  worker.postMessage({ served: index });
+  try {
+    await within(compiler.ready, PIECE_TIMEOUT + START_TIMEOUT, () => (waiting.length > 0 ? pieceTimeout(waiting[0]) : workerStart()));
+  } catch (error) {
+    compiler.fail(error);
+    throw error;
+  }
+  return compiler;
 }
 
 // The compiler's Worker, seen from the page. Its start, its builds and
 // what it prepares all fail with a BuildFailure once the Worker fails: it
 // said it could not start, a piece it was sent was not whole, or it threw
 // or died. The Worker is then ended, and died resolves.
+//
+// runWorker() starts the Worker of a changed program's run; script is the
+// name of the compiler's Worker's script in compilateur/ when it was
+// started from one, so that a script that cannot be had is told as such.
 export class Compiler {
-  constructor(worker, runWorker) {
+  constructor(worker, runWorker, script = null) {
     this.worker = worker;
     this.runWorker = runWorker;
+    this.loading = () => {};
     this.builds = new Map();
     this.prepared = new Map();
     this.progress = () => {};
@@ -168,7 +212,15 @@ export class Compiler {
       worker.onerror = (event) => {
         event.preventDefault?.();
         console.warn("compilateur :", event.message);
-        this.fail(new BuildFailure(started ? workerDied() : workerStart()));
+        if (started || !script) {
+          this.fail(new BuildFailure(started ? workerDied() : workerStart()));
+          return;
+        }
+        // A Worker whose script did not load says no more than one that
+        // failed: the server is asked for the script to tell them apart.
+        fetch(`${FOLDER}/${script}`, { method: "HEAD", cache: "no-store" })
+          .then((response) => (response.ok ? workerStart() : pieceMissing(script, response.status)), () => pieceMissing(script))
+          .then((text) => this.fail(new BuildFailure(text)));
       };
       worker.onmessageerror = () => this.fail(new BuildFailure(workerDied()));
       worker.onmessage = ({ data }) => {
@@ -176,10 +228,12 @@ export class Compiler {
           started = true;
           resolve();
         } else if (data.failed) {
-          const { piece, start } = data.failed;
+          const { piece, file, status, short, start } = data.failed;
           if (start) console.warn("compilateur :", start);
-          this.fail(new BuildFailure(piece !== undefined ? pieceShort(`morceau-${piece}.js`) : workerStart()));
-        } else if (data.prepared !== undefined) {
+          const text = piece !== undefined ? pieceShort(`morceau-${piece}.js`) : file === undefined ? workerStart() : short ? pieceShort(file) : pieceMissing(file, status);
+          this.fail(new BuildFailure(text));
+        } else if (data.loading !== undefined) this.loading(data);
+        else if (data.prepared !== undefined) {
           this.prepared.get(data.prepared)?.resolve(data.headersMade);
           this.prepared.delete(data.prepared);
         } else if (data.progress) this.progress(data.progress);
@@ -246,7 +300,7 @@ export class Compiler {
   // A run of a built program in a Worker of its own; options as ProgramRun's
   // (runner.js), with the module's bytes as wasm and the files as bytes.
   run(options) {
-    return new WorkerRun(workerFrom(this.runWorker), options);
+    return new WorkerRun(this.runWorker(), options);
   }
 }
 
