@@ -60,7 +60,7 @@ web: web-modules
 
 web-test: web-modules
 	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs \
-	    web/test/diagnostics-test.mjs web/test/cxx-lexer-test.mjs web/test/page-build-test.mjs web/test/ecrire-test.mjs
+	    web/test/diagnostics-test.mjs web/test/compiler-test.mjs web/test/cxx-lexer-test.mjs web/test/page-build-test.mjs web/test/ecrire-test.mjs
 	cmake --workflow --preset web-test
 
 # The WebAssembly modules, with the npm packages that build them.
