@@ -24,8 +24,9 @@
 #               the pages' keyboard use, accessibility and step mode
 #               (web/browser-test.mjs).
 # make web-benchmark: weigh the pages, time their first output and the
-#               step mode, and what "Modifier" costs (the compiler's
-#               weight and loading, a changed program's compile).
+#               step mode, and what "Modifier" costs in Chromium and
+#               Firefox (the compiler's weight and loading, a changed
+#               program's compile).
 # Each build is described once, in CMakePresets.json; these targets run its
 # workflow (configure, build, then test or package).
 JOBS ?= $(shell nproc)
@@ -60,7 +61,7 @@ web: web-modules
 
 web-test: web-modules
 	node --test web/test/records-test.mjs web/test/variables-test.mjs web/test/pictures-test.mjs \
-	    web/test/diagnostics-test.mjs web/test/cxx-lexer-test.mjs web/test/page-build-test.mjs web/test/ecrire-test.mjs \
+	    web/test/diagnostics-test.mjs web/test/compiler-test.mjs web/test/cxx-lexer-test.mjs web/test/page-build-test.mjs web/test/ecrire-test.mjs \
 	    web/test/compiler-part-test.mjs
 	cmake --workflow --preset web-test
 

@@ -58,8 +58,9 @@ function fileAt(root, path) {
   return node instanceof Uint8Array ? node : undefined;
 }
 
-// The files that a compilation read, from the dependency file that -MD writes
-// (make's syntax): those of the project, without the compiler's own headers.
+// The files that a compilation read, from the dependency file that -MMD
+// writes (make's syntax): those of the project, without the compiler's own
+// headers, which -MMD leaves out already as system headers.
 function projectDependencies(text) {
   const [, list = ""] = text.replace(/\\\n/g, " ").split(/:\s/, 2);
   return [...new Set(list.split(/\s+/).filter((path) => path !== "" && !path.startsWith("/")))];
@@ -246,9 +247,13 @@ export function toolchain({ runClang, binaryen }) {
     // { path, text, bytes } (precompileHeader), included before the source.
     async compile({ source, flags, files, header }) {
       const what = `compiling ${source}`;
-      // The object on standard output, as the precompiled header below.
+      // The object on standard output, as the precompiled header below. The
+      // compiler writes a file a few bytes at a time, and its file system
+      // copies the whole file at each write: -MMD keeps the dependency file
+      // to the project's files, a few lines, where -MD would list every
+      // standard header too, tens of kilobytes written byte by byte.
       const { result, output, diagnostics } = await clang(
-        [...flags, ...headerFlags(header), "-MD", "-MF", `${work}.d`, "-MT", `${work}.o`, "-c", source, "-o", "-"],
+        [...flags, ...headerFlags(header), "-MMD", "-MF", `${work}.d`, "-MT", `${work}.o`, "-c", source, "-o", "-"],
         { ...files, ...headerFiles(header) },
         what,
       );

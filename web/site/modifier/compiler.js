@@ -34,6 +34,8 @@ const PARALLEL_PIECES = 3;
 // network or computer takes, less than for ever.
 const PIECE_TIMEOUT = 600000;
 const START_TIMEOUT = 300000;
+// How many finished builds, the last asked for, the page keeps.
+const KEPT_RESULTS = 8;
 
 // A Worker made from its code, a classic script in base64.
 function workerFrom(base64) {
@@ -201,6 +203,8 @@ export class Compiler {
     this.runWorker = runWorker;
     this.loading = () => {};
     this.builds = new Map();
+    // The results of the builds finished, by what they were built from.
+    this.finished = new Map();
     this.prepared = new Map();
     this.progress = () => {};
     this.next = 0;
@@ -283,7 +287,18 @@ export class Compiler {
   // ahead of a "Lancer" that will find it (compile.js); it tells nothing of
   // its stages, and rejects with Cancelled once a build of another text is
   // asked for. Rejects with a BuildFailure when the compiler fails.
+  // A build finished before from the same files is answered here, at once:
+  // the Worker's thread is taken for as long as a step of the compiler runs
+  // (the warm-up, a build made ahead), and would answer only after it.
   async build(program, files, progress = () => {}, steps = false, ahead = false) {
+    const key = JSON.stringify([program, steps, Object.entries(files).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))]);
+    const own = (result) => ({ ...result, wasm: result.wasm && result.wasm.slice() });
+    const kept = this.finished.get(key);
+    if (kept) {
+      this.finished.delete(key);
+      this.finished.set(key, kept);
+      return own(kept);
+    }
     const id = this.next++;
     const encoder = new TextEncoder();
     const bytes = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, encoder.encode(text)]));
@@ -294,7 +309,9 @@ export class Compiler {
       console.warn("compilateur :", result.failure.detail);
       throw new BuildFailure(result.failure.crash ? compilerCrash() : buildFailed());
     }
-    return result;
+    this.finished.set(key, result);
+    while (this.finished.size > KEPT_RESULTS) this.finished.delete(this.finished.keys().next().value);
+    return own(result);
   }
 
   // A run of a built program in a Worker of its own; options as ProgramRun's
