@@ -465,7 +465,7 @@ class Work {
   }
 
   // Links the program and makes it resumable; null when the link fails.
-  module({ objects, archives, linkFlags, waits }) {
+  module({ objects, archives, linkFlags, waits, optimized }) {
     return this.builder.serial(async () => {
       this.progress("Édition des liens…");
       let linked;
@@ -477,7 +477,7 @@ class Work {
         return null;
       }
       this.progress("Préparation de l'exécution…");
-      return this.tools.makeResumable(linked, waits);
+      return this.tools.makeResumable(linked, waits, { optimized });
     }, this);
   }
 }
