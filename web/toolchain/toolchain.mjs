@@ -186,10 +186,12 @@ export function precompilable(source, files, originals) {
 }
 
 // The precompiled header of the given standard headers, as a step's
-// "header" option takes it, from what precompileHeader made of them.
+// "header" option takes it, from what precompileHeader made of them. A
+// name in double quotes is a file of the project, by its path from the top
+// ("common/format.h"), included after the standard headers.
 export const standardHeader = (headers, bytes) => ({
   path: "toolchain/standard.h",
-  text: headers.map((name) => `#include <${name}>\n`).join(""),
+  text: headers.map((name) => (name.startsWith('"') ? `#include ${name}\n` : `#include <${name}>\n`)).join(""),
   bytes,
 });
 

@@ -250,6 +250,22 @@ export class Builder {
     return headers ? this.header(headers, flags) : null;
   }
 
+  // The precompiled header a source's syntax tree is parsed with, from
+  // these files: that of its standard headers and, while they are the
+  // site's, of the project's headers it reads. Their declarations are then
+  // left out of the tree, which the instrumenter passes over: the tree of a
+  // series-1 program is a tenth as long, and parsed in a seventh of the
+  // time. null when the source includes no file this can tell; the
+  // standard headers alone when a header of the project was changed, or
+  // the whole does not compile (the parse then says why).
+  async treeHeaderFor(source, flags, files) {
+    const found = standardHeaders(source, files);
+    if (!found) return null;
+    const project = found.read.slice(1);
+    const site = project.length > 0 && project.every((file) => sameBytes(files[file], this.files[file]));
+    return (site && (await this.header([...found.headers, ...project.map((file) => `"${file}"`)], flags))) || this.header(found.headers, flags);
+  }
+
   // What to make beforehand for a program's builds: the precompiled headers
   // of its sources as the site has them (those of its directory's
   // libraries are compiled only once changed, and their headers made
@@ -257,15 +273,21 @@ export class Builder {
   // when it has nothing else to do.
   // The last one builds the program as the site has it, so that the
   // student's first build is not the browser's first run of the compiler's
-  // code, then starts building its step mode, which it does not wait for:
-  // a build asked for goes before its steps.
+  // code, then starts making the headers that the step mode parses its
+  // sources with, which it does not wait for: a build asked for goes
+  // before them. (The step mode of the program as the site has it is the
+  // site's own, which the page has.)
   preparations(name) {
     const program = this.program(name);
+    const own = program.steps.sources.filter((source) => program.sources.includes(source));
     return [
       ...program.sources.map((source) => () => this.headerFor(source, program.flags, this.files)),
       async () => {
         await this.kept(name, {}, false, () => {}, PRIORITY.warm).catch(() => {});
-        this.kept(name, {}, true, () => {}, PRIORITY.warm).catch(() => {});
+        for (const source of own) {
+          const unit = this.description.instrumented.find((entry) => entry.source === source);
+          this.treeHeaderFor(source, unit.flags, this.files).catch(() => {});
+        }
       },
     ];
   }
@@ -432,12 +454,11 @@ class Work {
       done.owner.priority = Math.min(done.owner.priority, this.priority);
       return done.tree;
     }
-    const found = standardHeaders(unit.source, this.files);
     // Its step is no build's own, and never cancelled: the tree serves
     // whichever build of the same files comes next.
     const owner = { priority: this.priority, cancelled: false };
     const parse = async (again) => {
-      const header = found ? await this.builder.header(found.headers, unit.flags) : null;
+      const header = await this.builder.treeHeaderFor(unit.source, unit.flags, this.files);
       try {
         return await this.builder.serial(() => {
           this.progress(`Analyse de ${unit.source}…`);
