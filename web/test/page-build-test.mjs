@@ -138,6 +138,24 @@ test("a header changed twice is compiled each time", async () => {
   assert.ok(Buffer.from(second.wasm).equals(Buffer.from(fresh.wasm)), "the second change's module is the one a fresh builder makes");
 });
 
+// The step mode parses a source with the project's headers precompiled
+// while they are the site's: once one is changed, the parse must read the
+// changed one, which declares what the changed source uses.
+test("the step build of a program whose header was changed parses the changed header", async () => {
+  const program = programs.find(({ name }) => name === "interclassement2");
+  const header = "interclassement/cle.h";
+  const source = "interclassement/interclassement2.cc";
+  const own = Object.fromEntries(program.sources.map((file) => [file, new Uint8Array(fs.readFileSync(path.join(root, file)))]));
+  const add = (file, line) => new TextEncoder().encode(`${new TextDecoder().decode(own[file])}${line}\n`);
+  const fresh = new Builder({ runClang, binaryen }, { build, files, objects, reads, steps });
+  const result = await fresh.buildSteps(program.name, {
+    ...own,
+    [header]: add(header, "constexpr int ajoutEssai = 7;"),
+    [source]: add(source, "static_assert(ajoutEssai == 7);"),
+  });
+  assert.ok(result.ok, result.diagnostics);
+});
+
 // The step build of a changed program says which variables it reports: its
 // own files' only, not those that the headers of common/ declare, so that a
 // picture sees a variable renamed. motif2's picture reads recherche's i,

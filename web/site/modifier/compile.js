@@ -269,26 +269,20 @@ export class Builder {
   // What to make beforehand for a program's builds: the precompiled headers
   // of its sources as the site has them (those of its directory's
   // libraries are compiled only once changed, and their headers made
-  // then). A list of functions that each make one, for the caller to run
+  // then), for their compilations and for the syntax trees of the step
+  // mode. A list of functions that each make one, for the caller to run
   // when it has nothing else to do.
   // The last one builds the program as the site has it, so that the
   // student's first build is not the browser's first run of the compiler's
-  // code, then starts making the headers that the step mode parses its
-  // sources with, which it does not wait for: a build asked for goes
-  // before them. (The step mode of the program as the site has it is the
-  // site's own, which the page has.)
+  // code. (The step mode of the program as the site has it is the site's
+  // own, which the page has.)
   preparations(name) {
     const program = this.program(name);
-    const own = program.steps.sources.filter((source) => program.sources.includes(source));
+    const units = this.description.instrumented.filter(({ source }) => program.sources.includes(source) && program.steps?.sources.includes(source));
     return [
       ...program.sources.map((source) => () => this.headerFor(source, program.flags, this.files)),
-      async () => {
-        await this.kept(name, {}, false, () => {}, PRIORITY.warm).catch(() => {});
-        for (const source of own) {
-          const unit = this.description.instrumented.find((entry) => entry.source === source);
-          this.treeHeaderFor(source, unit.flags, this.files).catch(() => {});
-        }
-      },
+      ...units.map(({ source, flags }) => () => this.treeHeaderFor(source, flags, this.files)),
+      () => this.kept(name, {}, false, () => {}, PRIORITY.warm).catch(() => {}),
     ];
   }
 
