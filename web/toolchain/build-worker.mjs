@@ -14,7 +14,7 @@ const steps = {
   precompileHeader: (options) => tools.precompileHeader(options),
   syntaxTree: (options) => tools.syntaxTree(options),
   // A program: linked, then made resumable.
-  module: async ({ waits, optimized, ...options }) => tools.makeResumable(await tools.link(options), waits, { optimized }),
+  module: async ({ waits, ...options }) => tools.makeResumable(await tools.link(options), waits),
 };
 
 parentPort.on("message", async ({ id, step, options }) => {

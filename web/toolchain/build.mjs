@@ -195,12 +195,12 @@ function objectOf(source, flags) {
 const readBy = (file) => cache[file].inputs.filter((input) => !input.startsWith("toolchain/") && !input.startsWith("bin/"));
 
 // A program linked and made resumable, the result "output".
-function linkedModule({ output, objects, archives, linkFlags, waits, optimized }) {
+function linkedModule({ output, objects, archives, linkFlags, waits }) {
   // Which objects are linked whole and which as a library matters too.
   const layout = { whole: objects.map(({ path }) => path), archives: archives.map((group) => group.map(({ path }) => path)) };
   const inputs = [...layout.whole, ...layout.archives.flat()].map((source) => `toolchain/objects/${source}.o`);
-  return result(output, { tools, linkFlags, waits, optimized, layout }, inputs, async () => ({
-    bytes: await run("module", { objects, archives, flags: linkFlags, waits, optimized, what: `linking ${output}` }),
+  return result(output, { tools, linkFlags, waits, layout }, inputs, async () => ({
+    bytes: await run("module", { objects, archives, flags: linkFlags, waits, what: `linking ${output}` }),
   }));
 }
 

@@ -327,25 +327,17 @@ export function toolchain({ runClang, binaryen }) {
     // suspend the program in each of the imports named ("module.name", the
     // read of standard input, the step runtime's pause) and resume it
     // later, and leaves it a plain WASI command otherwise. The module loses
-    // its debugging sections. optimized: the module is tidied after asyncify
-    // (-O1), which the step mode needs, its pauses costing every statement
-    // what asyncify adds around each call; a plain program, which pauses
-    // only to read, runs as fast without, in two thirds of binaryen's time.
-    // clang has optimized it already: more of binaryen's optimizations,
-    // before and after asyncify, take it three times as long, while a
-    // student waits, for a module a tenth smaller and a step mode no faster.
-    makeResumable(bytes, imports, { optimized = true } = {}) {
+    // its debugging sections. clang has optimized it already: binaryen's
+    // optimizer after asyncify would take half as long again, while a
+    // student waits, for a module smaller but a program and a step mode no
+    // faster.
+    makeResumable(bytes, imports) {
       const module = binaryen.readBinary(bytes);
       try {
         binaryen.setDebugInfo(false);
         binaryen.setPassArgument("asyncify-imports", imports.join(","));
         module.runPasses(["asyncify"]);
         binaryen.clearPassArguments();
-        if (optimized) {
-          binaryen.setOptimizeLevel(1);
-          binaryen.setShrinkLevel(0);
-          module.optimize();
-        }
         module.runPasses(["strip-debug"]);
         if (!module.validate()) throw new ToolchainError("the resumable module does not validate");
         return module.emitBinary();
@@ -374,9 +366,8 @@ export function toolchain({ runClang, binaryen }) {
 //       build.json's "instrumented") compiles, before it is parsed.
 //   tree(unit) -> clang's syntax tree of that source (toolchain.syntaxTree).
 //   text(source) -> the source's bytes.
-//   module({ output, objects, archives, linkFlags, waits, optimized }) -> the
-//       program linked and made resumable (toolchain.link, makeResumable,
-//       optimized or not), or null.
+//   module({ output, objects, archives, linkFlags, waits }) -> the program
+//       linked and made resumable (toolchain.link, makeResumable), or null.
 
 // The files of the project that builds of the given programs may read: their
 // sources and the headers that they and the libraries they link list, the
@@ -416,7 +407,7 @@ function unitOf(description, source) {
 // other libraries as groups from which only the objects that the program
 // needs are taken. Every object is asked for, so that the compiler says all
 // that is wrong at once; null, without a link, when one does not compile.
-async function linkedModule(description, resolver, { output, objects, archives, libraries, linkFlags, waits, optimized }) {
+async function linkedModule(description, resolver, { output, objects, archives, libraries, linkFlags, waits }) {
   const whole = [...objects];
   const groups = [...archives];
   for (const name of libraries) {
@@ -426,7 +417,7 @@ async function linkedModule(description, resolver, { output, objects, archives, 
     else groups.push(compiled);
   }
   if ([...whole, ...groups.flat()].includes(null)) return null;
-  return resolver.module({ output, objects: whole, archives: groups, linkFlags, waits, optimized });
+  return resolver.module({ output, objects: whole, archives: groups, linkFlags, waits });
 }
 
 // A program's module (bin/NAME.wasm).
@@ -440,7 +431,6 @@ export async function plainModule(description, name, resolver) {
     libraries: program.libraries,
     linkFlags: program.linkFlags,
     waits: program.waits,
-    optimized: false,
   });
 }
 
@@ -508,6 +498,5 @@ export async function stepModule(description, name, copies, resolver) {
     libraries: steps.libraries,
     linkFlags: program.linkFlags,
     waits: steps.waits,
-    optimized: true,
   });
 }

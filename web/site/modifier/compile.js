@@ -480,7 +480,7 @@ class Work {
   }
 
   // Links the program and makes it resumable; null when the link fails.
-  module({ objects, archives, linkFlags, waits, optimized }) {
+  module({ objects, archives, linkFlags, waits }) {
     return this.builder.serial(async () => {
       this.progress("Édition des liens…");
       let linked;
@@ -492,7 +492,7 @@ class Work {
         return null;
       }
       this.progress("Préparation de l'exécution…");
-      return this.tools.makeResumable(linked, waits, { optimized });
+      return this.tools.makeResumable(linked, waits);
     }, this);
   }
 }
