@@ -13,7 +13,7 @@
 //   node web/build-site.mjs [WASM_BUILD [SITE]]
 //
 // WASM_BUILD is the directory of the WebAssembly build (default build/wasm),
-// whose programs.json lists the programs and their sources, steps.json the
+// whose programs.json lists the programs and their sources, step-units.json the
 // places of their statements, dependencies.json the files each program's
 // compilations read and build.json the source beside each header; SITE is
 // where the site goes (default build/web), emptied first, and SITE.zip the
@@ -26,6 +26,7 @@ import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
 import { writeCompilerPart } from "./compiler-part.mjs";
 import { ecrireFor, pageCompiler, parseDeclarations } from "./ecrire-build.mjs";
+import { siteTable } from "./steps/instrument.mjs";
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
@@ -303,14 +304,8 @@ const handOver = (table, name, value) => `(window.${table} ||= {})[${JSON.string
 // files), line, column, end line, end column], as the page lays them for a
 // program it builds (web/site/modifier/compile.js); the step module asks
 // where each file's sites begin (web/steps/step.h).
-function stepTable(program, steps) {
-  const files = program.stepSources;
-  const sites = files.flatMap((file, index) =>
-    steps.sites
-      .filter(([fileIndex]) => steps.files[fileIndex] === file)
-      .map(([, line, column, endLine, endColumn]) => [index, line, column, endLine, endColumn]),
-  );
-  return { files, sites };
+function stepTable(program, units) {
+  return siteTable(program.stepSources.map((file) => ({ path: file, sites: units[file].sites.map((site) => site.slice(0, 4)) })));
 }
 
 // The files of common/ that a program uses: the headers that its
@@ -335,7 +330,7 @@ function buildOutput(name) {
 }
 
 const programs = buildOutput("programs.json");
-const steps = buildOutput("steps.json");
+const units = buildOutput("step-units.json");
 const build = buildOutput("build.json");
 const dependencies = buildOutput("dependencies.json");
 const exercises = new Map(programs.map(({ directory }) => [directory, statement(directory)]));
@@ -429,7 +424,7 @@ for (const program of programs) {
     path.join(site, "bin", `${program.name}.steps.js`),
     handOver("exercicesStepPrograms", program.name, {
       wasm: fs.readFileSync(stepWasm).toString("base64"),
-      table: stepTable(program, steps),
+      table: stepTable(program, units),
     }),
   );
   fs.writeFileSync(path.join(site, `${program.name}.html`), programPage(program, exercises.get(program.directory)));
